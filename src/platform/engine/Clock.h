@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+namespace tw {
+
+// Wall clocks, injected so that game rules never read the system clock themselves.
+// UtcNow is the current instant; LocalNow is the same instant as the device's local
+// calendar time (no time zone attached).
+class Clock {
+public:
+    using UtcTime = std::chrono::sys_time<std::chrono::microseconds>;
+    using LocalTime = std::chrono::local_time<std::chrono::microseconds>;
+
+    virtual ~Clock() = default;
+    virtual UtcTime UtcNow() const = 0;
+    virtual LocalTime LocalNow() const = 0;
+
+    // The clock the game uses; the system clock unless one was installed.
+    static const Clock& Current();
+    // Installs a clock (tests, the headless simulator); null restores the system clock.
+    static void Install(std::shared_ptr<const Clock> clock);
+};
+
+class SystemClock final : public Clock {
+public:
+    UtcTime UtcNow() const override;
+    LocalTime LocalNow() const override;
+};
+
+// A clock that stands still until moved; both readings keep a fixed offset apart.
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(UtcTime utc = UtcTime{}, std::chrono::minutes localOffset = {})
+        : utc_(utc), offset_(localOffset) {}
+
+    UtcTime UtcNow() const override { return utc_; }
+    LocalTime LocalNow() const override { return LocalTime{utc_.time_since_epoch() + offset_}; }
+
+    void SetUtc(UtcTime utc) { utc_ = utc; }
+    void SetLocalOffset(std::chrono::minutes offset) { offset_ = offset; }
+    void Advance(std::chrono::microseconds by) { utc_ += by; }
+
+private:
+    UtcTime utc_;
+    std::chrono::minutes offset_;
+};
+
+}  // namespace tw

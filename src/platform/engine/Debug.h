@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+enum class LogLevel { Info, Error };
+
+// The debug log: plain text lines at info or error level. Safe to call from any thread.
+// Lines go to stderr and, once a log file is opened, to that file; tests add a capture sink.
+class Debug {
+public:
+    using Sink = std::function<void(LogLevel, const std::string&)>;
+
+    static void Log(std::string_view message);
+    static void LogError(std::string_view message);
+    static void Write(LogLevel level, std::string_view message);
+
+    // Appends to this file as well as stderr; an empty path closes it.
+    static bool OpenLogFile(const std::string& path);
+    static void SetStderrEnabled(bool enabled);
+
+    // Extra sinks; the returned id removes the sink again.
+    static int AddSink(Sink sink);
+    static void RemoveSink(int id);
+};
+
+}  // namespace tw

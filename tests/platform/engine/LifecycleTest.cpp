@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Reflection.h"
+
+namespace tw {
+namespace {
+
+std::vector<std::string> gCalls;
+
+// Records every hook it receives as "name:hook".
+class Recorder : public Component {
+public:
+    std::string label = "r";
+    bool spawnInStart = false;
+    bool destroySelfInUpdate = false;
+
+    static void Reflect(TypeBuilder<Recorder>& b) { b.Field("label", &Recorder::label); }
+
+    void Awake() override { gCalls.push_back(label + ":Awake"); }
+    void OnEnable() override { gCalls.push_back(label + ":OnEnable"); }
+    void OnDisable() override { gCalls.push_back(label + ":OnDisable"); }
+    void Start() override {
+        gCalls.push_back(label + ":Start");
+        if (spawnInStart) {
+            auto* child = engine().CreateGameObject("spawned")->AddComponent<Recorder>();
+            child->label = "spawned";
+        }
+    }
+    void FixedUpdate() override { gCalls.push_back(label + ":FixedUpdate"); }
+    void Update() override {
+        gCalls.push_back(label + ":Update");
+        if (destroySelfInUpdate) engine().Destroy(&gameObject());
+    }
+    void LateUpdate() override { gCalls.push_back(label + ":LateUpdate"); }
+    void OnDestroy() override { gCalls.push_back(label + ":OnDestroy"); }
+};
+
+// Runs its creation step first, like the game root.
+class Early : public Recorder {
+public:
+    static void Reflect(TypeBuilder<Early>& b) {
+        b.Field("label", &Early::label).ExecutionOrder(-100);
+    }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TypeRegistry::Get().Register<Recorder>("Recorder");
+        TypeRegistry::Get().Register<Early>("Early");
+        gCalls.clear();
+    }
+    Engine engine;
+};
+
+std::vector<std::string> Only(const std::string& hook) {
+    std::vector<std::string> out;
+    for (auto& c : gCalls)
+        if (c.ends_with(":" + hook)) out.push_back(c.substr(0, c.find(':')));
+    return out;
+}
+
+TEST_F(LifecycleTest, SceneCreatesEverythingBeforeAnyStartAndHonoursExecutionOrder) {
+    auto scene = nlohmann::json::parse(R"({"objects": [
+        {"name": "A", "components": [{"type": "Recorder", "label": "a"}],
+         "children": [{"name": "B", "components": [{"type": "Recorder", "label": "b"}]}]},
+        {"name": "Root", "components": [{"type": "Early", "label": "root"}]},
+        {"name": "Off", "active": false, "components": [{"type": "Recorder", "label": "off"}]}
+    ]})");
+    ASSERT_TRUE(engine.BuildScene(scene, "test"));
+    EXPECT_EQ(Only("Awake"), (std::vector<std::string>{"root", "a", "b"}));
+    EXPECT_TRUE(Only("Start").empty());
+
+    engine.Frame(0.02f);
+    // Creation and enable of every object precede the first start step.
+    auto firstStart = std::find(gCalls.begin(), gCalls.end(), "root:Start");
+    ASSERT_NE(firstStart, gCalls.end());
+    for (auto it = firstStart; it != gCalls.end(); ++it) EXPECT_FALSE(it->ends_with(":Awake"));
+    EXPECT_EQ(Only("Start"), (std::vector<std::string>{"root", "a", "b"}));
+
+    // Start once, before the first fixed and per-frame step.
+    std::vector<std::string> a;
+    for (auto& c : gCalls)
+        if (c.starts_with("a:")) a.push_back(c);
+    EXPECT_EQ(a, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:FixedUpdate",
+                                           "a:Update", "a:LateUpdate"}));
+    engine.Frame(0.02f);
+    EXPECT_EQ(Only("Start").size(), 3u);
+
+    // An inactive object is created only when first activated.
+    gCalls.clear();
+    engine.Find("Off")->SetActive(true);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"off:Awake", "off:OnEnable"}));
+    engine.Frame(0.02f);
+    EXPECT_EQ(Only("Start"), (std::vector<std::string>{"off"}));
+}
+
+TEST_F(LifecycleTest, DestructionWaitsForTheEndOfTheFrame) {
+    GameObject* a = engine.CreateGameObject("A");
+    a->AddComponent<Recorder>()->label = "a";
+    auto* b = engine.CreateGameObject("B")->AddComponent<Recorder>();
+    b->label = "b";
+    b->destroySelfInUpdate = true;
+    Ref<GameObject> bRef = &b->gameObject();
+    engine.Frame(0.02f);
+    // B asked to be destroyed in Update, yet its LateUpdate is skipped and it is gone only
+    // after the frame; the other object runs every step.
+    EXPECT_TRUE(std::find(gCalls.begin(), gCalls.end(), "b:LateUpdate") == gCalls.end());
+    EXPECT_EQ(gCalls.back(), "b:OnDestroy");
+    EXPECT_FALSE(bRef);
+    EXPECT_EQ(engine.objectCount(), 1u);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyCountsScaledTime) {
+    GameObject* a = engine.CreateGameObject("A");
+    Ref<GameObject> ref = a;
+    engine.Destroy(a, 1.0f);
+    engine.time().SetTimeScale(0.5f);
+    engine.RunFrames(10, 0.1f);  // 0.5 s of game time
+    EXPECT_TRUE(ref);
+    engine.RunFrames(11, 0.1f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, ObjectsMadeDuringStartStartBeforeTheirFirstUpdate) {
+    auto* r = engine.CreateGameObject("A")->AddComponent<Recorder>();
+    r->spawnInStart = true;
+    engine.Frame(0.02f);
+    auto start = std::find(gCalls.begin(), gCalls.end(), "spawned:Start");
+    auto update = std::find(gCalls.begin(), gCalls.end(), "spawned:Update");
+    ASSERT_NE(start, gCalls.end());
+    EXPECT_LT(start, update);
+}
+
+TEST_F(LifecycleTest, DisablingAComponentStopsItsStepsAndReenableDoesNotStartAgain) {
+    auto* r = engine.CreateGameObject("A")->AddComponent<Recorder>();
+    engine.Frame(0.02f);
+    gCalls.clear();
+    r->SetEnabled(false);
+    engine.Frame(0.02f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r:OnDisable"}));
+    gCalls.clear();
+    r->SetEnabled(true);
+    engine.Frame(0.02f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r:OnEnable", "r:FixedUpdate", "r:Update",
+                                                "r:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, MainThreadQueueRunsPostedWorkBeforeTheFrameSteps) {
+    engine.CreateGameObject("A")->AddComponent<Recorder>();
+    std::thread worker([] { MainThreadQueue::Global().Post([] { gCalls.push_back("posted"); }); });
+    worker.join();
+    gCalls.clear();
+    engine.Frame(0.02f);
+    ASSERT_FALSE(gCalls.empty());
+    EXPECT_EQ(gCalls.front(), "posted");
+}
+
+TEST_F(LifecycleTest, SceneChangeHappensAtTheEndOfTheFrame) {
+    auto* r = engine.CreateGameObject("A")->AddComponent<Recorder>();
+    engine.Frame(0.02f);
+    gCalls.clear();
+    engine.LoadScene("does-not-exist");
+    EXPECT_TRUE(r->gameObject().activeInHierarchy());
+    engine.Frame(0.02f);
+    EXPECT_EQ(gCalls.back(), "r:OnDestroy");
+    EXPECT_EQ(engine.objectCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tw
