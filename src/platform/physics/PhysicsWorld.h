@@ -1,0 +1,93 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/PhysicsSettings.h"
+
+class b2Body;
+class b2World;
+
+namespace tw {
+
+class Collider2D;
+class Joint2D;
+class Rigidbody2D;
+
+// The Box2D world of one engine. Bodies, shapes and joints are made lazily (before a step,
+// a query, or a read of a body) so that a cloned tree is complete before anything is built.
+// Contact begins are buffered during the step and delivered after it, so callbacks may
+// change the world freely.
+class PhysicsWorld final : public EngineService {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    static PhysicsWorld& Of(Engine& engine);
+
+    const PhysicsSettings& settings() const { return settings_; }
+    PhysicsSettings& settings() { return settings_; }
+    b2World& world() { return *world_; }
+
+    // The first shape on the segment from a to b whose layer is in `layerMask`. Triggers
+    // count only when the settings say so; a shape that contains `a` is not reported.
+    RaycastHit2D Linecast(Vec2 a, Vec2 b, unsigned layerMask = 0xFFFFFFFFu);
+
+    // Builds whatever is pending now.
+    void Sync();
+    void FixedStep(Engine& engine, float dt) override;
+    void SceneUnloading(Engine& engine) override;
+
+    // Bookkeeping for the components.
+    void Want(Rigidbody2D* body);
+    void Want(Collider2D* collider);
+    void Want(Joint2D* joint);
+    void DropBody(Rigidbody2D& body);
+    void DropShapes(Collider2D& collider);
+    void DropJoint(Joint2D& joint);
+    // Every shape (re)attaches to the right body: after a body appears or goes away.
+    void ReattachShapesOf(GameObject& object);
+    b2Body* CreateStaticBody(Vec2 position, float angleDegrees, void* owner);
+    void DestroyB2Body(b2Body* body);
+    // Sum of the masses of the dynamic bodies joined to `body` by joints.
+    float AssemblyMass(b2Body* body) const;
+
+    struct Listener;
+
+private:
+    void BuildBody(Rigidbody2D& rb);
+    void BuildShapes(Collider2D& c);
+    void BuildJoint(Joint2D& j);
+    void ApplyMass(Rigidbody2D& rb);
+    static Rigidbody2D* NearestBody(Collider2D& c);
+    void ApplySettings(Rigidbody2D& rb);
+    void PushTransforms(float dt);
+    void PullTransforms();
+    void Deliver(Engine& engine);
+
+    PhysicsSettings settings_;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::vector<Ref<Rigidbody2D>> bodies_;  // every live body component
+    std::vector<Ref<Collider2D>> colliders_;
+    std::vector<Ref<Rigidbody2D>> pendingBodies_;
+    std::vector<Ref<Collider2D>> pendingShapes_;
+    std::vector<Ref<Joint2D>> pendingJoints_;
+    std::vector<Ref<Joint2D>> joints_;
+    bool syncing_ = false;
+};
+
+// Line casts from game code: the world of the component's engine.
+class Physics2D {
+public:
+    static RaycastHit2D Linecast(Engine& engine, Vec2 a, Vec2 b, unsigned layerMask = 0xFFFFFFFFu) {
+        return PhysicsWorld::Of(engine).Linecast(a, b, layerMask);
+    }
+};
+
+void RegisterPhysicsTypes();
+
+}  // namespace tw

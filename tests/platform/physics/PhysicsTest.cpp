@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Joint2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "support/LogCapture.h"
+
+namespace tw {
+namespace {
+
+// Remembers what the physics told it.
+class ContactProbe : public Component {
+public:
+    std::vector<float> speeds;
+    std::vector<std::string> triggers;
+    std::function<void(const Collision2D&)> onHit;
+    void OnCollisionEnter2D(const Collision2D& c) override {
+        speeds.push_back(c.relativeVelocity.Length());
+        if (onHit) onHit(c);
+    }
+    void OnTriggerEnter2D(Collider2D& other) override {
+        triggers.push_back(other.gameObject().name());
+    }
+};
+
+constexpr int kCeiling = 1, kCharacter = 2;
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterPhysicsTypes();
+        TypeRegistry::Get().Register<ContactProbe>("ContactProbe");
+        engine.time().SetFixedDeltaTime(0.02f);
+    }
+
+    GameObject* Box(const char* name, Vec2 at, Vec2 size, BodyType type, int layer = 0) {
+        GameObject* o = engine.CreateGameObject(name);
+        o->SetLayer(layer);
+        o->transform().SetPosition({at.x, at.y, 0});
+        if (type != BodyType::Static) o->AddComponent<Rigidbody2D>()->bodyType = type;
+        o->AddComponent<BoxCollider2D>()->size = size;
+        return o;
+    }
+    GameObject* Ball(const char* name, Vec2 at, float radius) {
+        GameObject* o = engine.CreateGameObject(name);
+        o->transform().SetPosition({at.x, at.y, 0});
+        o->AddComponent<Rigidbody2D>();
+        o->AddComponent<CircleCollider2D>()->radius = radius;
+        return o;
+    }
+    void Steps(int n) { engine.RunFrames(n, 0.02f); }
+
+    Engine engine;
+};
+
+TEST_F(PhysicsTest, LineCastFindsTheCeilingAndNotTheCharacterOrATrigger) {
+    GameObject* ceiling = Box("Ceiling", {0, 9}, {40, 1}, BodyType::Static, kCeiling);
+    Box("Character", {0, 0}, {0.5f, 1}, BodyType::Dynamic, kCharacter);
+    GameObject* coin = Box("Coin", {2.5f, 5}, {1, 1}, BodyType::Static);
+    coin->GetComponent<BoxCollider2D>()->isTrigger = true;
+    GameObject* crate = Box("Crate", {-3, 4}, {1, 1}, BodyType::Static, kCharacter);
+
+    // From inside the character, up and forward: the character's own box contains the
+    // start point and is not reported; the trigger on the way is passed.
+    RaycastHit2D hit = Physics2D::Linecast(engine, {0, 0}, {5, 10});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit.collider->gameObject(), ceiling);
+    EXPECT_NEAR(hit.point.y, 8.5f, 1e-3);
+    EXPECT_NEAR(hit.point.x, 4.25f, 1e-3);
+    EXPECT_NEAR(hit.distance, std::sqrt(4.25f * 4.25f + 8.5f * 8.5f), 1e-3);
+
+    // A layer mask passes shapes of other layers.
+    EXPECT_EQ(&Physics2D::Linecast(engine, {-3, 0}, {-3, 10}).collider->gameObject(), crate);
+    EXPECT_EQ(
+        &Physics2D::Linecast(engine, {-3, 0}, {-3, 10}, 1u << kCeiling).collider->gameObject(),
+        ceiling);
+    EXPECT_FALSE(Physics2D::Linecast(engine, {0, 0}, {0, 5}, 1u << kCeiling));
+    EXPECT_FALSE(Physics2D::Linecast(engine, {1, 1}, {1, 1}));  // zero length
+}
+
+TEST_F(PhysicsTest, ASpringToAWorldPointPullsTheBodyAndFollowsItsAnchor) {
+    GameObject* body = Ball("Body", {0, 0}, 0.25f);
+    body->GetComponent<Rigidbody2D>()->gravityScale = 0;
+    auto* spring = body->AddComponent<SpringJoint2D>();
+    spring->frequency = 2;
+    spring->dampingRatio = 0.5f;
+    spring->autoConfigureDistance = false;
+    spring->distance = 0;
+    spring->SetConnectedAnchor({4, 3});
+    Steps(100);
+    Vec3 p = body->transform().position();
+    EXPECT_NEAR(p.x, 4, 0.05);
+    EXPECT_NEAR(p.y, 3, 0.05);
+
+    // Moving the anchor moves where it is pulled.
+    spring->SetConnectedAnchor({-2, 0});
+    Steps(150);
+    EXPECT_NEAR(body->transform().position().x, -2, 0.05);
+
+    // Auto-configured, the rest length is the separation: the body stays where it is.
+    spring->SetAutoConfigureDistance(true);
+    body->GetComponent<Rigidbody2D>()->SetVelocity({0, 0});
+    body->transform().SetPosition({-2, 5, 0});
+    Steps(10);
+    EXPECT_NEAR(spring->distance, 5, 0.05);
+    EXPECT_NEAR(body->transform().position().y, 5, 0.05);
+
+    // Disabled, it no longer acts: the body falls under gravity.
+    spring->SetEnabled(false);
+    body->GetComponent<Rigidbody2D>()->gravityScale = 1;
+    Steps(50);
+    EXPECT_LT(body->transform().position().y, 3);
+}
+
+TEST_F(PhysicsTest, ContactBeginsOnceWithTheImpactSpeed) {
+    Box("Ground", {0, -0.5f}, {20, 1}, BodyType::Static);
+    GameObject* ball = Ball("Ball", {0, 5.25f}, 0.25f);
+    auto* probe = ball->AddComponent<ContactProbe>();
+    Steps(150);  // falls 5 m, bounces a little, comes to rest
+    ASSERT_EQ(probe->speeds.size(), 1u);
+    EXPECT_NEAR(probe->speeds[0], std::sqrt(2 * 9.81f * 5), 0.4);
+}
+
+TEST_F(PhysicsTest, AFastBodyThroughATriggerEntersItOnce) {
+    GameObject* gate = Box("Gate", {5, 0}, {0.4f, 2}, BodyType::Static);
+    gate->GetComponent<BoxCollider2D>()->isTrigger = true;
+    auto* gateProbe = gate->AddComponent<ContactProbe>();
+    GameObject* bullet = Ball("Bullet", {0, 0}, 0.05f);
+    auto* rb = bullet->GetComponent<Rigidbody2D>();
+    rb->gravityScale = 0;
+    rb->continuous = true;
+    rb->SetVelocity({12, 0});  // a swinging limb: 0.24 m a step, the gate stays in view
+    auto* bulletProbe = bullet->AddComponent<ContactProbe>();
+    Steps(60);
+    EXPECT_EQ(gateProbe->triggers, std::vector<std::string>{"Bullet"});
+    EXPECT_EQ(bulletProbe->triggers, std::vector<std::string>{"Gate"});
+    EXPECT_GT(bullet->transform().position().x, 10);
+}
+
+TEST_F(PhysicsTest, GroupsAndLayersDecideWhatCollides) {
+    PhysicsWorld::Of(engine).settings().IgnoreLayerCollision(kCharacter, 3);
+    Box("Ground", {0, -0.5f}, {20, 1}, BodyType::Static);
+    GameObject* a = Box("A", {0, 0.5f}, {1, 1}, BodyType::Dynamic, kCharacter);
+    GameObject* b = Box("B", {0, 3}, {1, 1}, BodyType::Dynamic, kCharacter);
+    GameObject* c = Box("C", {3, 0.5f}, {1, 1}, BodyType::Dynamic, kCharacter);
+    GameObject* d = Box("D", {3, 3}, {1, 1}, BodyType::Dynamic, 3);
+    a->GetComponent<BoxCollider2D>()->group = -1;
+    b->GetComponent<BoxCollider2D>()->group = -1;
+    Steps(100);
+    // Same negative group: B falls through A to the ground; D ignores C's layer.
+    EXPECT_NEAR(b->transform().position().y, 0.5f, 0.05);
+    EXPECT_NEAR(d->transform().position().y, 0.5f, 0.05);
+    EXPECT_NEAR(c->transform().position().y, 0.5f, 0.05);
+}
+
+TEST_F(PhysicsTest, HingeLimitsHoldAndDisablingTheHingeLetsThePartGo) {
+    GameObject* torso = Box("Torso", {0, 0}, {0.4f, 1}, BodyType::Kinematic);
+    GameObject* arm = Box("Arm", {0.7f, 0.5f}, {1, 0.2f}, BodyType::Dynamic);
+    auto* hinge = arm->AddComponent<HingeJoint2D>();
+    hinge->connectedBody = torso->GetComponent<Rigidbody2D>();
+    hinge->anchor = {-0.5f, 0};
+    hinge->useLimits = true;
+    hinge->lowerAngle = -30;
+    hinge->upperAngle = 45;
+    arm->GetComponent<BoxCollider2D>()->group = -1;
+    torso->GetComponent<BoxCollider2D>()->group = -1;
+    Steps(100);
+    // Gravity turns the arm down until the lower limit stops it.
+    EXPECT_NEAR(hinge->jointAngle(), -30, 2);
+    EXPECT_NEAR(arm->transform().rotation(), -30, 2);
+    hinge->SetEnabled(false);
+    Steps(50);
+    EXPECT_LT(arm->transform().position().y, -3);
+}
+
+TEST_F(PhysicsTest, ContactCallbacksMayDestroyAndCreateObjects) {
+    Box("Ground", {0, -0.5f}, {20, 1}, BodyType::Static);
+    GameObject* ball = Ball("Ball", {0, 1}, 0.25f);
+    auto* probe = ball->AddComponent<ContactProbe>();
+    Ref<GameObject> ref = ball;
+    int spawned = 0;
+    probe->onHit = [&](const Collision2D& c) {
+        engine.Destroy(&probe->gameObject());
+        Ball("Drop", c.point + Vec2{0, 1}, 0.05f);
+        ++spawned;
+    };
+    Steps(60);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(spawned, 1);
+    EXPECT_LT(engine.Find("Drop")->transform().position().y, 0.2f);
+}
+
+TEST_F(PhysicsTest, MassIsSetNotDerivedFromArea) {
+    GameObject* big = Box("Big", {0, 0}, {4, 4}, BodyType::Dynamic);
+    big->GetComponent<Rigidbody2D>()->mass = 2.5f;
+    EXPECT_FLOAT_EQ(big->GetComponent<Rigidbody2D>()->GetMass(), 2.5f);
+}
+
+TEST_F(PhysicsTest, AKinematicBodyMovedByCodeHitsWithItsSpeed) {
+    GameObject* target = Box("Target", {2, 0}, {0.5f, 0.5f}, BodyType::Dynamic);
+    target->GetComponent<Rigidbody2D>()->gravityScale = 0;
+    auto* probe = target->AddComponent<ContactProbe>();
+    GameObject* saw = Box("Saw", {0, 0}, {0.5f, 0.5f}, BodyType::Kinematic);
+    for (int i = 0; i < 40 && probe->speeds.empty(); ++i) {
+        saw->transform().SetPosition({0.1f * static_cast<float>(i + 1), 0, 0});  // 5 m/s
+        Steps(1);
+    }
+    ASSERT_EQ(probe->speeds.size(), 1u);
+    EXPECT_NEAR(probe->speeds[0], 5, 0.3);
+}
+
+TEST_F(PhysicsTest, DegenerateShapesAreLeftOutWithAnError) {
+    test::LogCapture log;
+    GameObject* o = engine.CreateGameObject("Flat");
+    o->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {1, 0}, {2, 0}};
+    PhysicsWorld::Of(engine).Sync();
+    EXPECT_TRUE(log.Contains("Flat is degenerate"));
+    EXPECT_TRUE(o->GetComponent<PolygonCollider2D>()->fixtures().empty());
+
+    // A concave polygon is split into pieces and still collides everywhere inside.
+    GameObject* l = engine.CreateGameObject("L");
+    l->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};
+    EXPECT_TRUE(l->GetComponent<PolygonCollider2D>()->OverlapPoint({0.5f, 2.5f}));
+    EXPECT_TRUE(l->GetComponent<PolygonCollider2D>()->OverlapPoint({2.5f, 0.5f}));
+    EXPECT_FALSE(l->GetComponent<PolygonCollider2D>()->OverlapPoint({2, 2}));
+}
+
+// A scripted little world: a swinging body on a spring, a pile of boxes kicked by seeded
+// random impulses. Returns a hash of every body's final pose.
+uint64_t RunScripted(uint64_t seed) {
+    RegisterPhysicsTypes();
+    Random random(seed);
+    Engine engine;
+    auto box = [&](Vec2 at, BodyType type, Vec2 size) {
+        GameObject* o = engine.CreateGameObject("B");
+        o->transform().SetPosition({at.x, at.y, 0});
+        if (type != BodyType::Static) o->AddComponent<Rigidbody2D>()->bodyType = type;
+        o->AddComponent<BoxCollider2D>()->size = size;
+        return o;
+    };
+    box({0, -0.5f}, BodyType::Static, {30, 1});
+    std::vector<GameObject*> bodies;
+    for (int i = 0; i < 12; ++i)
+        bodies.push_back(box({-3.0f + 0.5f * static_cast<float>(i % 6), 0.5f + static_cast<float>(i / 6)},
+                             BodyType::Dynamic, {0.45f, 0.45f}));
+    GameObject* swinger = box({4, 4}, BodyType::Dynamic, {0.3f, 0.6f});
+    auto* spring = swinger->AddComponent<SpringJoint2D>();
+    spring->autoConfigureDistance = false;
+    spring->distance = 0;
+    spring->frequency = 1.5f;
+    spring->dampingRatio = 0.1f;
+    spring->SetConnectedAnchor({7, 8});
+    bodies.push_back(swinger);
+    for (int frame = 0; frame < 300; ++frame) {
+        if (frame % 30 == 0) {
+            auto* rb = bodies[static_cast<size_t>(random.Range(0, 12))]->GetComponent<Rigidbody2D>();
+            rb->AddImpulse({random.Range(-2.0f, 2.0f), random.Range(0.0f, 3.0f)});
+        }
+        engine.Frame(1.0f / 60);
+    }
+    uint64_t h = 1469598103934665603ULL;
+    auto mix = [&](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 1099511628211ULL;
+    };
+    for (GameObject* b : bodies) {
+        mix(b->transform().position().x);
+        mix(b->transform().position().y);
+        mix(b->transform().rotation());
+    }
+    return h;
+}
+
+TEST(PhysicsDeterminismTest, TheSameSeedAndInputsGiveTheSameWorld) {
+    uint64_t a = RunScripted(11);
+    EXPECT_EQ(a, RunScripted(11));
+    EXPECT_NE(a, RunScripted(12));
+}
+
+}  // namespace
+}  // namespace tw
