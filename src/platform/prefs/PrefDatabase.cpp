@@ -1,0 +1,389 @@
+#include "platform/prefs/PrefDatabase.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Debug.h"
+
+namespace tw::prefs {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSchemaVersion = 1;
+// Long enough to ride out another process's checkpoint, short enough not to stall a flush.
+constexpr int kBusyTimeoutMs = 250;
+
+bool IsDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+int Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Runs a one-column query and keeps the first row; SQLITE_OK when it ran.
+template <typename Read>
+int QueryFirst(sqlite3* db, const char* sql, Read read) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) read(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+int QueryInt(sqlite3* db, const char* sql, int* out) {
+    return QueryFirst(db, sql, [&](sqlite3_stmt* s) { *out = sqlite3_column_int(s, 0); });
+}
+
+int QueryText(sqlite3* db, const char* sql, std::string* out) {
+    return QueryFirst(db, sql, [&](sqlite3_stmt* s) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        if (text) out->assign(text, static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+    });
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
+}
+
+// Steps a one-shot write statement and readies it for the next use.
+int Run(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+}
+
+std::string Stamp(Clock::UtcTime now) {
+    using namespace std::chrono;
+    auto day = floor<days>(now);
+    year_month_day date{day};
+    hh_mm_ss time{floor<seconds>(now - day)};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
+PrefDatabase::PrefDatabase(std::string path) : path_(std::move(path)) {}
+
+PrefDatabase::~PrefDatabase() {
+    Disconnect();
+}
+
+PrefDatabase::State PrefDatabase::Connect(ValueMap* loaded) {
+    for (int round = 0; round < 2; ++round) {
+        if (loaded) loaded->clear();
+        switch (TryConnect(loaded)) {
+            case Probe::Ready:
+                if (loaded) mirror_ = *loaded;
+                return State::Ready;
+            case Probe::Unavailable:
+                if (loaded) mirror_ = *loaded;
+                return State::Unavailable;
+            case Probe::Refused:
+                return State::Refused;
+            case Probe::Damaged:
+                if (loaded) mirror_.clear();
+                if (!MoveAside()) return State::Refused;
+                fresh_ = true;
+                break;
+        }
+    }
+    Debug::LogError("prefs: the new " + path_ + " is damaged as well (" + damage_ +
+                    "); keeping preferences in memory only this run");
+    return State::Refused;
+}
+
+PrefDatabase::Probe PrefDatabase::TryConnect(ValueMap* loaded) {
+    Disconnect();
+    std::error_code ec;
+    fs::path parent = fs::path(path_).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+
+    // Until the table is read, a failure at open means the game starts without its values.
+    bool unread = loaded != nullptr;
+    auto fail = [&](int rc) { return Fail(rc, unread); };
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+    // The first read is where a file that is not a database shows itself.
+    int version = 0;
+    if ((rc = QueryInt(db_, "PRAGMA user_version", &version)) != SQLITE_OK) return fail(rc);
+    std::string check;
+    if ((rc = QueryText(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
+    if (check != "ok") {
+        damage_ = "quick_check: " + check;
+        return Probe::Damaged;
+    }
+    int hasTable = 0;
+    rc = QueryInt(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='prefs'",
+                  &hasTable);
+    if (rc != SQLITE_OK) return fail(rc);
+
+    if (version > kSchemaVersion) {
+        // A newer build wrote this file: show its values, but never write what we may not know.
+        Debug::LogError("prefs: " + path_ + " has version " + std::to_string(version) +
+                        ", newer than " + std::to_string(kSchemaVersion) +
+                        "; reading it and keeping changes in memory only this run");
+        if (loaded && hasTable && (rc = Load(loaded)) != SQLITE_OK) {
+            loaded->clear();
+            Debug::LogError("prefs: could not read " + path_ + ": " + ErrorText(rc));
+        }
+        Disconnect(false);
+        return Probe::Refused;
+    }
+
+    // Version 0 files seeded by hand share the version 1 layout, so they load before migrating.
+    if (loaded && hasTable && (rc = Load(loaded)) != SQLITE_OK) return fail(rc);
+    unread = false;
+    if ((rc = Exec(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
+    if ((rc = Exec(db_, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc);
+    if ((rc = Exec(db_, "PRAGMA journal_size_limit=1048576")) != SQLITE_OK) return fail(rc);
+    if (version < kSchemaVersion || !hasTable) {
+        if ((rc = Migrate(version)) != SQLITE_OK) return fail(rc);
+    }
+    // SQLite quietly opens a file it may not write as read-only.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        ReportFailure(SQLITE_READONLY, "the file is read-only", false);
+        Disconnect();
+        return Probe::Unavailable;
+    }
+    if ((rc = Prepare()) != SQLITE_OK) return fail(rc);
+    return Probe::Ready;
+}
+
+PrefDatabase::Probe PrefDatabase::Fail(int rc, bool unread) {
+    if (IsDamage(rc)) {
+        damage_ = ErrorText(rc);
+        return Probe::Damaged;
+    }
+    ReportFailure(rc, ErrorText(rc), unread);
+    Disconnect();
+    return Probe::Unavailable;
+}
+
+int PrefDatabase::Load(ValueMap* out) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    auto skip = [&](const std::string& key, const char* why) {
+        Debug::LogError("prefs: skipping key '" + key + "' in " + path_ + ": " + why);
+    };
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) {
+            skip(ColumnText(stmt, 0), "the key is not text");
+            continue;
+        }
+        std::string key = ColumnText(stmt, 0);
+        switch (sqlite3_column_type(stmt, 1)) {
+            case SQLITE_INTEGER: {
+                sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+                if (v < INT_MIN || v > INT_MAX) {
+                    skip(key, "it holds an integer outside the 32-bit range");
+                } else {
+                    out->insert_or_assign(std::move(key), static_cast<int>(v));
+                }
+                break;
+            }
+            case SQLITE_TEXT:
+                out->insert_or_assign(std::move(key), ColumnText(stmt, 1));
+                break;
+            case SQLITE_FLOAT:
+                skip(key, "it holds a REAL");
+                break;
+            case SQLITE_BLOB:
+                skip(key, "it holds a BLOB");
+                break;
+            default:
+                skip(key, "it holds NULL");
+                break;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int PrefDatabase::Migrate(int fromVersion) {
+    int rc = Exec(db_, "BEGIN IMMEDIATE");
+    // Version 1 is the first layout; a later one adds its steps here, guarded by fromVersion.
+    if (rc == SQLITE_OK)
+        rc = Exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)");
+    if (rc == SQLITE_OK && fromVersion != kSchemaVersion) {
+        std::string mark = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+        rc = Exec(db_, mark.c_str());
+    }
+    if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+    return rc;  // a failure leaves the transaction to Disconnect, which rolls it back
+}
+
+int PrefDatabase::Prepare() {
+    int rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &delete_, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    return sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2)", -1, &insert_,
+                              nullptr);
+}
+
+PrefDatabase::State PrefDatabase::Commit(const Changes& changes) {
+    for (int round = 0; round < 2; ++round) {
+        if (!db_) {
+            // A late connection does not load: the game has run from memory since Open and its
+            // values win, while keys it never touched stay as they are in the file.
+            State state = Connect(nullptr);
+            if (state != State::Ready) return state;
+        }
+        int rc = WriteTransaction(changes);
+        if (rc == SQLITE_OK) {
+            for (const auto& [key, change] : changes) {
+                if (change)
+                    mirror_.insert_or_assign(key, *change);
+                else
+                    mirror_.erase(key);
+            }
+            fresh_ = false;
+            ReportSuccess();
+            return State::Ready;
+        }
+        std::string text = ErrorText(rc);
+        // Nothing of a failed batch may stay half-written.
+        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+        if (IsDamage(rc) && round == 0) {
+            damage_ = text;
+            if (!MoveAside()) return State::Refused;
+            fresh_ = true;
+            continue;
+        }
+        ReportFailure(rc, text, false);
+        int primary = rc & 0xff;
+        // Busy and full clear up on their own; anything else may need a fresh connection.
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_FULL)
+            Disconnect();
+        return State::Unavailable;
+    }
+    return State::Unavailable;
+}
+
+int PrefDatabase::WriteTransaction(const Changes& changes) {
+    int rc = Exec(db_, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return rc;
+    if (fresh_) {
+        for (const auto& [key, value] : mirror_) {
+            if (changes.contains(key)) continue;
+            if ((rc = Put(key, value)) != SQLITE_OK) return rc;
+        }
+    }
+    for (const auto& [key, change] : changes) {
+        rc = change ? Put(key, *change) : Remove(key);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return Exec(db_, "COMMIT");
+}
+
+int PrefDatabase::Put(std::string_view key, const Value& value) {
+    // Delete then insert rather than an upsert: a hand-seeded table may lack the key constraint.
+    int rc = Remove(key);
+    if (rc != SQLITE_OK) return rc;
+    if ((rc = BindText(insert_, 1, key)) != SQLITE_OK) return rc;
+    if (const int* number = std::get_if<int>(&value))
+        rc = sqlite3_bind_int(insert_, 2, *number);
+    else
+        rc = BindText(insert_, 2, std::get<std::string>(value));
+    if (rc != SQLITE_OK) return rc;
+    return Run(insert_);
+}
+
+int PrefDatabase::Remove(std::string_view key) {
+    int rc = BindText(delete_, 1, key);
+    if (rc != SQLITE_OK) return rc;
+    return Run(delete_);
+}
+
+bool PrefDatabase::MoveAside() {
+    // No checkpoint on close: the -wal must travel with its database, untouched.
+    Disconnect(false);
+    std::string stem = path_ + ".corrupt-" + Stamp(Clock::Current().UtcNow());
+    std::string target = stem;
+    for (int n = 2; Exists(target) || Exists(target + "-wal") || Exists(target + "-shm"); ++n)
+        target = stem + "-" + std::to_string(n);
+
+    // Side files first: a stale -wal or -journal left beside a new database would be replayed.
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""}) {
+        std::string from = path_ + suffix;
+        if (!Exists(from)) continue;
+        fs::rename(from, target + suffix, ec);
+        if (ec) {
+            Debug::LogError("prefs: " + path_ + " is damaged (" + damage_ +
+                            ") and could not be moved aside (" + ec.message() +
+                            "); keeping preferences in memory only this run");
+            return false;
+        }
+    }
+    Debug::LogError("prefs: " + path_ + " is damaged (" + damage_ + "); moved it aside to " +
+                    target + " and started a new file");
+    return true;
+}
+
+void PrefDatabase::Disconnect(bool checkpoint) {
+    sqlite3_finalize(delete_);
+    sqlite3_finalize(insert_);
+    delete_ = insert_ = nullptr;
+    if (!db_) return;
+    if (!checkpoint) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void PrefDatabase::ReportFailure(int rc, const std::string& message, bool unread) {
+    // One line per kind of trouble, not one per retry.
+    int primary = rc & 0xff;
+    if (primary == failure_) return;
+    failure_ = primary;
+    Debug::LogError("prefs: cannot " + std::string(unread ? "read " : "save to ") + path_ + " (" +
+                    message + "); " + (unread ? "starting without saved values, " : "") +
+                    "keeping changes in memory and retrying");
+}
+
+void PrefDatabase::ReportSuccess() {
+    if (failure_ == 0) return;
+    failure_ = 0;
+    Debug::Log("prefs: saving to " + path_ + " works again");
+}
+
+std::string PrefDatabase::ErrorText(int rc) const {
+    if (db_ && sqlite3_errcode(db_) != SQLITE_OK) return sqlite3_errmsg(db_);
+    return sqlite3_errstr(rc);
+}
+
+}  // namespace tw::prefs

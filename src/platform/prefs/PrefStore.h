@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+// The persistent key-value preference store: integer and string values under text keys.
+// Reads and writes touch memory only; a writer thread commits the latest state to SQLite
+// shortly after a change, so a save never blocks a frame. Main thread only, except where noted.
+class PrefStore {
+public:
+    struct Options {
+        std::string path;  // the database file; empty keeps the store in memory only
+        // How long the writer gathers changes before it commits them.
+        std::chrono::milliseconds commitDelay{100};
+        // After a failed commit (read-only or full disk) the writer waits this long to retry.
+        std::chrono::milliseconds retryDelay{2000};
+    };
+
+    // Never fails: a store it cannot persist logs an error and keeps working from memory.
+    static std::unique_ptr<PrefStore> Open(const Options& options);
+    // A store that never touches disk (tests, tools).
+    static std::unique_ptr<PrefStore> InMemory();
+
+    virtual ~PrefStore() = default;
+
+    virtual bool HasKey(std::string_view key) const = 0;
+    // A missing key, or one holding the other kind of value, reads as the default.
+    virtual int GetInt(std::string_view key, int defaultValue = 0) const = 0;
+    virtual std::string GetString(std::string_view key,
+                                  std::string_view defaultValue = "") const = 0;
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+
+    // Asks the writer to commit now; returns at once. After a failed commit the writer still
+    // waits out retryDelay, so calling this often does not hammer a failing disk.
+    virtual void Flush() = 0;
+    // Commits everything set so far and waits for it; false when it could not be written.
+    virtual bool FlushAndWait() = 0;
+    // Final flush and writer stop; the store still answers reads afterwards.
+    virtual void Close() = 0;
+};
+
+// The store the game reads and writes, installed by the app (or a test) at start-up.
+class PlayerPrefs {
+public:
+    static void Install(PrefStore* store);
+    static bool Installed();
+    // The installed store; a memory-only one when none was installed.
+    static PrefStore& Store();
+
+    static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+    static int GetInt(std::string_view key, int defaultValue = 0) {
+        return Store().GetInt(key, defaultValue);
+    }
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "") {
+        return Store().GetString(key, defaultValue);
+    }
+    static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+    static void SetString(std::string_view key, std::string_view value) {
+        Store().SetString(key, value);
+    }
+    static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+    static void Save() { Store().Flush(); }
+};
+
+}  // namespace tw

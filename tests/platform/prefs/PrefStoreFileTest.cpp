@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Clock.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/prefs/PrefTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace tw {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RawDb;
+using test::TempDir;
+using Rows = std::vector<std::vector<std::string>>;
+
+class PrefFileTest : public ::testing::Test {
+protected:
+    std::unique_ptr<PrefStore> Open(std::chrono::milliseconds commitDelay = 20ms,
+                                    std::chrono::milliseconds retryDelay = 50ms) {
+        return PrefStore::Open(
+            {.path = db_.string(), .commitDelay = commitDelay, .retryDelay = retryDelay});
+    }
+    size_t Count(const std::string& fragment) const {
+        auto lines = log_.Lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.text.find(fragment) != std::string::npos;
+        });
+    }
+
+    TempDir dir_;
+    test::fs::path db_ = dir_ / "prefs.db";
+    test::LogCapture log_;
+};
+
+TEST_F(PrefFileTest, FileHoldsTypedRowsAndChangesReachItWithoutAFlush) {
+    auto store = Open();
+    store->SetInt("coins", 7);
+    store->SetString("name", "Ada");
+    ASSERT_TRUE(store->FlushAndWait());
+
+    RawDb raw(db_);
+    EXPECT_EQ(raw.Rows("SELECT key, typeof(value), value FROM prefs ORDER BY key"),
+              (Rows{{"coins", "integer", "7"}, {"name", "text", "Ada"}}));
+    EXPECT_EQ(raw.One("PRAGMA user_version"), "1");
+    EXPECT_EQ(raw.One("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.One("SELECT type FROM pragma_table_info('prefs') WHERE name = 'value'"), "");
+
+    store->SetInt("coins", 8);
+    store->DeleteKey("name");
+    EXPECT_TRUE(test::WaitUntil([&] {
+        return raw.Rows("SELECT key, value FROM prefs") == Rows{{"coins", "8"}};
+    }));
+    EXPECT_TRUE(log_.Errors().empty());
+}
+
+TEST_F(PrefFileTest, ChangesWithinTheDelayShareOneCommit) {
+    auto store = Open(std::chrono::hours(1));
+    RawDb raw(db_);
+    const auto walFrames = [&] {
+        long pageSize = std::stol(raw.One("PRAGMA page_size"));
+        return (test::fs::file_size(db_.string() + "-wal") - 32) / (24 + pageSize);
+    };
+    auto before = walFrames();
+
+    for (int i = 0; i < 200; ++i) store->SetInt("key" + std::to_string(i), i);
+    for (int i = 0; i < 200; i += 2) store->SetInt("key" + std::to_string(i), -i);
+    EXPECT_EQ(raw.One("SELECT count(*) FROM prefs"), "0");  // the hour has not passed
+
+    store->Flush();
+    ASSERT_TRUE(test::WaitUntil([&] { return raw.One("SELECT count(*) FROM prefs") == "200"; }));
+    EXPECT_EQ(raw.One("SELECT value FROM prefs WHERE key = 'key10'"), "-10");
+    // One transaction rewrites each touched page once; 300 commits would take 300+ frames.
+    EXPECT_LT(walFrames() - before, 30u);
+}
+
+TEST_F(PrefFileTest, HandSeededFileIsReadAndOddRowsAreLeftInPlace) {
+    {
+        RawDb raw(db_);
+        raw.Exec(
+            "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
+            "INSERT INTO prefs VALUES ('coins', 12), ('name', 'Bob'), ('edge', -2147483648),"
+            "  ('ratio', 0.5), ('nothing', NULL), ('blob', x'00ff'),"
+            "  ('huge', 4294967296), ('tiny', -2147483649);");
+    }
+    const std::vector<std::string> odd = {"ratio", "nothing", "blob", "huge", "tiny"};
+
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("coins"), 12);
+    EXPECT_EQ(store->GetString("name"), "Bob");
+    EXPECT_EQ(store->GetInt("edge"), INT_MIN);
+    for (const std::string& key : odd) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(store->HasKey(key));
+        EXPECT_EQ(Count("'" + key + "'"), 1u);
+    }
+    RawDb raw(db_);
+    EXPECT_EQ(raw.One("PRAGMA user_version"), "1");
+
+    store->SetInt("coins", 13);
+    store->SetInt("ratio", 2);
+    ASSERT_TRUE(store->FlushAndWait());
+    store.reset();
+    EXPECT_EQ(raw.Rows("SELECT key, typeof(value), quote(value) FROM prefs ORDER BY key"),
+              (Rows{{"blob", "blob", "X'00FF'"},
+                    {"coins", "integer", "13"},
+                    {"edge", "integer", "-2147483648"},
+                    {"huge", "integer", "4294967296"},
+                    {"name", "text", "'Bob'"},
+                    {"nothing", "null", "NULL"},
+                    {"ratio", "integer", "2"},
+                    {"tiny", "integer", "-2147483649"}}));
+}
+
+TEST_F(PrefFileTest, NewerFileIsReadButNeverWritten) {
+    {
+        RawDb raw(db_);
+        raw.Exec(
+            "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
+            "INSERT INTO prefs VALUES ('coins', 99);"
+            "PRAGMA user_version = 2;");
+    }
+    const std::string bytes = test::ReadFile(db_);
+
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("coins"), 99);
+    ASSERT_EQ(log_.Errors().size(), 1u);
+    EXPECT_NE(log_.Errors()[0].find("version 2"), std::string::npos);
+    store->SetInt("coins", 100);
+    store->SetString("new", "x");
+    EXPECT_EQ(store->GetInt("coins"), 100);  // the game still runs from memory
+    EXPECT_FALSE(store->FlushAndWait());
+    store.reset();
+
+    EXPECT_EQ(test::ReadFile(db_), bytes);
+    EXPECT_FALSE(test::fs::exists(db_.string() + "-wal"));
+}
+
+// Damaged files of several kinds, each with side files that must travel with it.
+struct Damage {
+    const char* name;
+    std::string (*make)(const test::fs::path& scratch);
+};
+
+std::string RealDatabase(const test::fs::path& path) {
+    {
+        RawDb raw(path);
+        raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value)");
+        raw.Exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+            "INSERT INTO prefs SELECT 'k' || i, printf('%0100d', i) FROM n");
+    }
+    return test::ReadFile(path);
+}
+
+const Damage kDamages[] = {
+    {"random bytes", [](const test::fs::path&) { return test::RandomBytes(8192, 1); }},
+    {"truncated database",
+     [](const test::fs::path& scratch) { return RealDatabase(scratch).substr(0, 5 * 4096); }},
+    {"valid header, garbage pages",
+     [](const test::fs::path& scratch) {
+         return RealDatabase(scratch).substr(0, 100) + test::RandomBytes(8 * 4096 - 100, 2);
+     }},
+};
+
+TEST_F(PrefFileTest, DamagedFileIsMovedAsideWithItsSideFiles) {
+    using namespace std::chrono;
+    auto clock = std::make_shared<FakeClock>(
+        time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min));
+    Clock::Install(clock);
+
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        TempDir dir;
+        const test::fs::path db = dir / "prefs.db";
+        const std::string bytes = damage.make(dir / "scratch.db");
+        const std::string wal = test::RandomBytes(4000, 3), shm = test::RandomBytes(32768, 4);
+        test::WriteFile(db, bytes);
+        test::WriteFile(db.string() + "-wal", wal);
+        test::WriteFile(db.string() + "-shm", shm);
+        log_.Clear();
+
+        auto store = PrefStore::Open({.path = db.string(), .commitDelay = 10ms});
+        const std::string aside = db.string() + ".corrupt-20261223-034500";
+        ASSERT_EQ(log_.Errors().size(), 1u);
+        EXPECT_NE(log_.Errors()[0].find(aside), std::string::npos) << log_.Errors()[0];
+        EXPECT_EQ(test::ReadFile(aside), bytes);
+        EXPECT_EQ(test::ReadFile(aside + "-wal"), wal);
+        EXPECT_TRUE(test::fs::exists(aside + "-shm"));  // SQLite may rebuild its index
+
+        EXPECT_FALSE(store->HasKey("k1"));
+        store->SetInt("fresh", 1);
+        EXPECT_TRUE(store->FlushAndWait());
+        store.reset();
+        store = PrefStore::Open({.path = db.string()});
+        EXPECT_EQ(store->GetInt("fresh"), 1);
+        store.reset();
+        EXPECT_EQ(RawDb(db).One("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(log_.Errors().size(), 1u);
+    }
+    Clock::Install(nullptr);
+}
+
+TEST_F(PrefFileTest, LockedFileKeepsChangesInMemoryAndCommitsOnceFree) {
+    // With no retry delay the writer takes a failed batch straight back out, so the sets that
+    // follow a failed FlushAndWait meet a batch in flight.
+    auto store = Open(20ms, 0ms);
+    store->SetInt("a", 1);
+    ASSERT_TRUE(store->FlushAndWait());
+
+    auto other = std::make_unique<RawDb>(db_);
+    other->Exec("BEGIN EXCLUSIVE");
+    store->SetInt("a", 2);
+    store->SetString("b", "x");
+    EXPECT_FALSE(store->FlushAndWait());
+    store->SetInt("a", 3);  // newer than the failed batch: it must win
+    EXPECT_FALSE(store->FlushAndWait());
+    EXPECT_EQ(store->GetInt("a"), 3);
+    EXPECT_EQ(log_.Errors().size(), 1u);
+    EXPECT_EQ(Count("cannot save"), 1u);
+    EXPECT_EQ(other->One("SELECT value FROM prefs WHERE key = 'a'"), "1");  // nothing damaged
+
+    other->Exec("COMMIT");
+    other.reset();
+    // The writer retries by itself after the retry delay.
+    RawDb raw(db_);
+    EXPECT_TRUE(test::WaitUntil([&] {
+        return raw.Rows("SELECT key, value FROM prefs ORDER BY key") ==
+               Rows{{"a", "3"}, {"b", "x"}};
+    }));
+    EXPECT_TRUE(store->FlushAndWait());
+    EXPECT_EQ(Count("works again"), 1u);
+    EXPECT_EQ(log_.Errors().size(), 1u);
+}
+
+TEST_F(PrefFileTest, FileLockedAtOpenIsWrittenOnceFree) {
+    auto other = std::make_unique<RawDb>(db_);
+    other->Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value); BEGIN EXCLUSIVE;");
+    other->Exec("INSERT INTO prefs VALUES ('theirs', 1)");
+
+    auto store = Open();
+    EXPECT_EQ(log_.Errors().size(), 1u);
+    store->SetInt("ours", 2);
+    EXPECT_EQ(store->GetInt("ours"), 2);
+    EXPECT_FALSE(store->FlushAndWait());
+
+    other->Exec("COMMIT");
+    other.reset();
+    EXPECT_TRUE(store->FlushAndWait());
+    store.reset();
+    RawDb raw(db_);
+    EXPECT_EQ(raw.Rows("SELECT key, value FROM prefs ORDER BY key"),
+              (Rows{{"ours", "2"}, {"theirs", "1"}}));
+    EXPECT_EQ(raw.One("PRAGMA user_version"), "1");
+    EXPECT_EQ(log_.Errors().size(), 1u);
+}
+
+TEST_F(PrefFileTest, ReadOnlyFileKeepsChangesInMemoryUntilWritable) {
+    {
+        auto store = Open();
+        store->SetInt("a", 1);
+    }
+    chmod(db_.c_str(), 0444);
+    if (std::ofstream(db_, std::ios::app).is_open())
+        GTEST_SKIP() << "running as root: a read-only mode does not stop writes here";
+
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("a"), 1);
+    EXPECT_EQ(Count("read-only"), 1u);
+    store->SetInt("a", 2);
+    EXPECT_FALSE(store->FlushAndWait());
+    EXPECT_FALSE(store->FlushAndWait());
+    EXPECT_EQ(log_.Errors().size(), 1u);
+
+    // SQLite made its side files as read-only as the database: fix them all, as a player would.
+    for (const char* suffix : {"", "-wal", "-shm"}) chmod((db_.string() + suffix).c_str(), 0644);
+    EXPECT_TRUE(store->FlushAndWait());
+    store.reset();
+    EXPECT_EQ(RawDb(db_).One("SELECT value FROM prefs WHERE key = 'a'"), "2");
+}
+
+}  // namespace
+}  // namespace tw
