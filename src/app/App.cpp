@@ -1,0 +1,120 @@
+#include "app/App.h"
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <filesystem>
+#include <random>
+
+#include "app/AssetCheck.h"
+#include "app/DataFolder.h"
+#include "app/EngineSettings.h"
+#include "game/GameTypes.h"
+#include "platform/engine/Backend.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/SdlBackend.h"
+
+namespace tw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void OnSignal(int) {
+    Backend::StopRequested().store(true);
+}
+
+// Keeps one older log beside the current one, so the file cannot grow without bound.
+void OpenLog(const fs::path& folder) {
+    fs::path log = folder / "tumblewick.log";
+    std::error_code ec;
+    if (fs::exists(log, ec) && fs::file_size(log, ec) > 4u * 1024 * 1024)
+        fs::rename(log, folder / "tumblewick.log.1", ec);
+    if (!Debug::OpenLogFile(log.string()))
+        Debug::LogError("Cannot write the log file " + log.string() + "; logging to stderr only.");
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+    CLI::App cli{"Tumblewick: shoot a rope, swing, let go, flip past the saws to the finish."};
+    std::string dataDir, assetsDir, scene = "Loading";
+    bool headless = false, checkAssets = false;
+    int frames = 0;
+    uint64_t seed = 0;
+    cli.add_option("--data-dir", dataDir,
+                   "Folder of the player's saved state (default $XDG_DATA_HOME/tumblewick)");
+    cli.add_flag("--headless", headless, "No window: fixed frame time, as fast as possible");
+    cli.add_option("--frames", frames, "Run this many frames, then exit cleanly")
+        ->check(CLI::NonNegativeNumber);
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, to replay a run");
+    cli.add_option("--assets", assetsDir, "Folder of the game's assets (default: found by itself)");
+    cli.add_option("--scene", scene, "Scene to start in")->capture_default_str();
+    cli.add_flag("--check-assets", checkAssets,
+                 "Load every file under the assets folder, report errors and exit");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterGameTypes();
+    auto assets = std::make_shared<Assets>(Assets::Locate(assetsDir, argc > 0 ? argv[0] : nullptr));
+    if (checkAssets) return CheckAssets(assets) == 0 ? 0 : 1;
+
+    fs::path data = ResolveDataFolder(dataDir);
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    if (ec)
+        Debug::LogError("Cannot create the data folder " + data.string() + ": " + ec.message() +
+                        ". Progress will not be saved.");
+    else
+        OpenLog(data);
+
+    if (!seedOption->count()) seed = std::random_device{}();
+    Random::Global().Seed(seed);
+    Debug::Log("Tumblewick starting: data folder " + data.string() + ", assets " +
+               assets->root().string() + ", seed " + std::to_string(seed) + ".");
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    EngineSettings settings = EngineSettings::Load(*assets);
+    auto store = PrefStore::Open({.path = ec ? "" : (data / "prefs.db").string()});
+    PlayerPrefs::Install(store.get());
+
+    int code = 0;
+    {
+        Engine engine(assets);
+        settings.ApplyTo(engine);
+        if (!engine.LoadSceneNow(scene)) {
+            Debug::LogError("Cannot load the scene " + scene + ".");
+            code = 1;
+        } else {
+            RunOptions options;
+            options.frames = frames;
+            int fps = settings.targetFrameRate > 0 ? settings.targetFrameRate : 60;
+            options.frameTime = 1.0f / static_cast<float>(fps);
+            if (headless) {
+                code = NullBackend().Run(engine, options);
+            } else {
+                code = SdlBackend().Run(engine, options);
+            }
+        }
+        // Destruction steps may still save.
+        engine.UnloadScene();
+    }
+    store->Close();
+    PlayerPrefs::Install(nullptr);
+    Debug::Log("Tumblewick stopped.");
+    Debug::OpenLogFile("");
+    return code;
+}
+
+}  // namespace tw

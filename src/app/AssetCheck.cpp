@@ -1,0 +1,73 @@
+#include "app/AssetCheck.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "app/EngineSettings.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PrefStore.h"
+#include "services/GameConfiguration.h"
+
+namespace tw {
+
+namespace fs = std::filesystem;
+
+int CheckAssets(const std::shared_ptr<Assets>& assets) {
+    std::atomic<int> errors{0};
+    int sink = Debug::AddSink([&](LogLevel level, const std::string&) {
+        if (level == LogLevel::Error) ++errors;
+    });
+    // Creation steps may touch the store: keep them off the player's disk.
+    auto scratch = PrefStore::InMemory();
+    PrefStore* previous = PlayerPrefs::Installed() ? &PlayerPrefs::Store() : nullptr;
+    PlayerPrefs::Install(scratch.get());
+
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(assets->root(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        fs::path rel = fs::relative(it->path(), assets->root());
+        names.push_back(rel.replace_extension().generic_string());
+    }
+    if (ec) Debug::LogError("Cannot list " + assets->root().string() + ": " + ec.message());
+    std::sort(names.begin(), names.end());
+
+    for (const std::string& name : names) {
+        std::string top = name.substr(0, name.find('/'));
+        int before = errors.load();
+        if (top == "scenes") {
+            if (auto json = assets->ReadJson(name)) {
+                Engine check(assets);
+                check.BuildScene(*json, assets->PathOf(name).string());
+                PhysicsWorld::Of(check).Sync();
+            }
+        } else if (top == "templates") {
+            if (TemplateRef t = assets->LoadTemplate(name)) {
+                Engine check(assets);
+                check.Instantiate(*t);
+                PhysicsWorld::Of(check).Sync();
+            }
+        } else if (name == "settings/GameConfiguration") {
+            assets->Load<GameConfiguration>(name);
+        } else if (name == "settings/engine") {
+            EngineSettings::Load(*assets, name);
+        } else {
+            assets->ReadJson(name);
+        }
+        std::cout << (errors.load() == before ? "ok     " : "FAILED ") << name << "\n";
+    }
+    std::cout << "checked " << names.size() << " asset files: " << errors.load() << " errors\n";
+
+    PlayerPrefs::Install(previous);
+    Debug::RemoveSink(sink);
+    return errors.load();
+}
+
+}  // namespace tw

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "game/Singleton.h"
+#include "platform/engine/Reflection.h"
+
+namespace tw {
+
+class AdController;
+class GameConfiguration;
+class GameManager;
+class LevelController;
+
+// The scene's root: the access point to the settings and the central controllers.
+// Its creation step runs before every other component's.
+class Game : public Singleton<Game> {
+public:
+    Game();
+    ~Game() override;
+
+    AssetRef<tw::GameConfiguration> GameConfiguration;
+    Ref<tw::GameManager> GameManager;
+    Ref<tw::LevelController> LevelController;
+
+    // Created in the creation step and owned by the root for its whole life.
+    tw::AdController* AdController() const { return adController.get(); }
+
+    static void Reflect(TypeBuilder<Game>& b);
+    void Awake() override;
+
+private:
+    std::unique_ptr<tw::AdController> adController;
+};
+
+}  // namespace tw

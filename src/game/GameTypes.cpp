@@ -1,0 +1,23 @@
+#include "game/GameTypes.h"
+
+#include "game/ConsentScreen.h"
+#include "game/Game.h"
+#include "game/GameManager.h"
+#include "game/LevelController.h"
+#include "game/loading.h"
+#include "platform/engine/Reflection.h"
+#include "services/GameConfiguration.h"
+
+namespace tw {
+
+void RegisterGameTypes() {
+    GameConfiguration::RegisterAsset();
+    auto& r = TypeRegistry::Get();
+    r.Register<Game>("Game");
+    r.Register<GameManager>("GameManager");
+    r.Register<LevelController>("LevelController");
+    r.Register<loading>("loading");
+    r.Register<ConsentScreen>("ConsentScreen");
+}
+
+}  // namespace tw

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code;
+    std::string output;
+};
+
+// Runs the game binary with these arguments; stdout and stderr together.
+Result RunGame(const std::string& args) {
+    fs::path out = fs::temp_directory_path() / ("tw-app-out-" + std::to_string(::getpid()));
+    std::string command = std::string(TW_GAME_BINARY) + " " + args + " > " + out.string() + " 2>&1";
+    int status = std::system(command.c_str());
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::remove(out);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Exec(const fs::path& db, const char* sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    sqlite3_close(h);
+}
+
+int QueryInt(const fs::path& db, const char* sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    sqlite3_stmt* st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return v;
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = fs::temp_directory_path() / ("tw-app-" + std::to_string(::getpid()));
+        fs::remove_all(data);
+    }
+    void TearDown() override { fs::remove_all(data); }
+    fs::path data;
+};
+
+TEST_F(AppTest, HeadlessRunGoesThroughStartUpToConsentThenToTheMainScene) {
+    Result first = RunGame("--headless --frames 600 --seed 3 --data-dir " + data.string());
+    EXPECT_EQ(first.code, 0) << first.output;
+    std::string log = ReadFile(data / "tumblewick.log");
+    EXPECT_NE(log.find("Loading scene Loading."), std::string::npos) << log;
+    EXPECT_NE(log.find("Loading scene GDPR."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Loading scene Main."), std::string::npos) << log;
+    ASSERT_TRUE(fs::exists(data / "prefs.db"));
+
+    // A tester seeds the answer with the sqlite3 tool; the game reads it and plays.
+    Exec(data / "prefs.db", "INSERT OR REPLACE INTO prefs VALUES ('result_gdpr', 1)");
+    Result second = RunGame("--headless --frames 600 --data-dir " + data.string());
+    EXPECT_EQ(second.code, 0) << second.output;
+    EXPECT_NE(second.output.find("Loading scene Main."), std::string::npos) << second.output;
+    EXPECT_EQ(QueryInt(data / "prefs.db", "SELECT value FROM prefs WHERE key = 'result_gdpr'"), 1);
+    EXPECT_NE(second.output.find("seed "), std::string::npos);
+}
+
+TEST_F(AppTest, TheAssetCheckPassesShippedDataAndNamesBrokenFiles) {
+    Result shipped = RunGame("--check-assets");
+    EXPECT_EQ(shipped.code, 0) << shipped.output;
+    EXPECT_NE(shipped.output.find(" 0 errors"), std::string::npos) << shipped.output;
+
+    Result broken = RunGame("--check-assets --assets " TW_TEST_FIXTURES "/broken_assets");
+    EXPECT_EQ(broken.code, 1) << broken.output;
+    EXPECT_NE(broken.output.find("FAILED templates/bad_field"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("FAILED settings/GameConfiguration"), std::string::npos);
+    EXPECT_NE(broken.output.find("ok     scenes/Good"), std::string::npos);
+    EXPECT_NE(broken.output.find("bad_field.json: Box.BoxCollider2D.size"), std::string::npos);
+}
+
+TEST_F(AppTest, CommandLineErrorsAndHelp) {
+    EXPECT_EQ(RunGame("--help").code, 0);
+    EXPECT_NE(RunGame("--frames -4 --headless").code, 0);
+    EXPECT_NE(RunGame("--no-such-option").code, 0);
+    Result missing = RunGame("--headless --frames 5 --scene Nowhere --data-dir " + data.string());
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.output.find("Cannot load the scene Nowhere."), std::string::npos);
+}
+
+}  // namespace
