@@ -25,8 +25,9 @@ void BM_FrameDispatch(benchmark::State& state) {
     engine.time().SetFixedDeltaTime(0.02f);
     engine.Frame(0.02f);  // start steps
     for (auto _ : state) engine.Frame(0.02f);
-    state.counters["per_component"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_component"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000);
 

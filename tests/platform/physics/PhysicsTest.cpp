@@ -248,8 +248,9 @@ uint64_t RunScripted(uint64_t seed) {
     box({0, -0.5f}, BodyType::Static, {30, 1});
     std::vector<GameObject*> bodies;
     for (int i = 0; i < 12; ++i)
-        bodies.push_back(box({-3.0f + 0.5f * static_cast<float>(i % 6), 0.5f + static_cast<float>(i / 6)},
-                             BodyType::Dynamic, {0.45f, 0.45f}));
+        bodies.push_back(
+            box({-3.0f + 0.5f * static_cast<float>(i % 6), 0.5f + static_cast<float>(i / 6)},
+                BodyType::Dynamic, {0.45f, 0.45f}));
     GameObject* swinger = box({4, 4}, BodyType::Dynamic, {0.3f, 0.6f});
     auto* spring = swinger->AddComponent<SpringJoint2D>();
     spring->autoConfigureDistance = false;
@@ -260,7 +261,8 @@ uint64_t RunScripted(uint64_t seed) {
     bodies.push_back(swinger);
     for (int frame = 0; frame < 300; ++frame) {
         if (frame % 30 == 0) {
-            auto* rb = bodies[static_cast<size_t>(random.Range(0, 12))]->GetComponent<Rigidbody2D>();
+            auto* rb =
+                bodies[static_cast<size_t>(random.Range(0, 12))]->GetComponent<Rigidbody2D>();
             rb->AddImpulse({random.Range(-2.0f, 2.0f), random.Range(0.0f, 3.0f)});
         }
         engine.Frame(1.0f / 60);
