@@ -119,6 +119,24 @@ TEST_F(PhysicsTest, ASpringToAWorldPointPullsTheBodyAndFollowsItsAnchor) {
     EXPECT_LT(body->transform().position().y, 3);
 }
 
+TEST_F(PhysicsTest, ADistanceJointRopeStopsTheFallButNotTheRise) {
+    GameObject* body = Ball("Body", {0, -2}, 0.2f);
+    auto* rope = body->AddComponent<DistanceJoint2D>();
+    rope->maxDistanceOnly = true;
+    rope->SetConnectedAnchor({0, 0});  // auto-configured: the rope is 2 long
+    Steps(60);
+    EXPECT_NEAR(rope->distance, 2, 1e-3);
+    EXPECT_NEAR(body->transform().position().y, -2, 0.05);
+    // Thrown up, it rises above the anchor: a rope does not push.
+    body->GetComponent<Rigidbody2D>()->SetVelocity({0, 8});
+    Steps(15);
+    EXPECT_GT(body->transform().position().y, -1.0f);
+    rope->maxDistanceOnly = false;
+    rope->SetDistance(1);
+    Steps(60);
+    EXPECT_NEAR(Vec2::Distance(body->transform().position().xy(), {0, 0}), 1, 0.05);
+}
+
 TEST_F(PhysicsTest, ContactBeginsOnceWithTheImpactSpeed) {
     Box("Ground", {0, -0.5f}, {20, 1}, BodyType::Static);
     GameObject* ball = Ball("Ball", {0, 5.25f}, 0.25f);
