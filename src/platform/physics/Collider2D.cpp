@@ -3,25 +3,12 @@
 #include <box2d/box2d.h>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/Geometry.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace tw {
 
 namespace {
-
-float SignedArea(const std::vector<Vec2>& p) {
-    float a = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const Vec2& u = p[i];
-        const Vec2& v = p[(i + 1) % p.size()];
-        a += u.x * v.y - v.x * u.y;
-    }
-    return 0.5f * a;
-}
-
-float Cross(Vec2 o, Vec2 a, Vec2 b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
 
 // Drops points that sit on (or too near) their predecessor, as Box2D would weld them.
 std::vector<Vec2> Weld(const std::vector<Vec2>& in, bool closed) {
@@ -34,53 +21,16 @@ std::vector<Vec2> Weld(const std::vector<Vec2>& in, bool closed) {
     return out;
 }
 
-bool Convex(const std::vector<Vec2>& p) {
-    for (size_t i = 0; i < p.size(); ++i)
-        if (Cross(p[i], p[(i + 1) % p.size()], p[(i + 2) % p.size()]) < -1e-7f) return false;
-    return true;
-}
-
 // A convex Box2D polygon, or nothing when it would be degenerate (Box2D silently swaps a
 // degenerate polygon for a unit box).
-std::unique_ptr<b2Shape> ConvexShape(const std::vector<Vec2>& pts) {
+std::unique_ptr<b2Shape> ConvexShape(std::span<const Vec2> pts) {
     if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices) return nullptr;
-    if (std::abs(SignedArea(pts)) < 1e-5f) return nullptr;
+    if (std::abs(geom::SignedArea(pts)) < 1e-5f) return nullptr;
     b2Vec2 v[b2_maxPolygonVertices];
     for (size_t i = 0; i < pts.size(); ++i) v[i] = {pts[i].x, pts[i].y};
     auto shape = std::make_unique<b2PolygonShape>();
     shape->Set(v, static_cast<int32>(pts.size()));
     return shape;
-}
-
-bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
-    return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
-}
-
-// Ear clipping of a simple counter-clockwise polygon.
-std::vector<std::vector<Vec2>> Triangulate(std::vector<Vec2> p) {
-    std::vector<std::vector<Vec2>> out;
-    size_t guard = p.size() * p.size() + 8;
-    while (p.size() > 3 && guard-- > 0) {
-        bool clipped = false;
-        for (size_t i = 0; i < p.size(); ++i) {
-            Vec2 a = p[(i + p.size() - 1) % p.size()], b = p[i], c = p[(i + 1) % p.size()];
-            if (Cross(a, b, c) <= 0) continue;  // reflex or flat
-            bool empty = true;
-            for (size_t k = 0; k < p.size() && empty; ++k) {
-                const Vec2& q = p[k];
-                if (q == a || q == b || q == c) continue;
-                empty = !InTriangle(q, a, b, c);
-            }
-            if (!empty) continue;
-            out.push_back({a, b, c});
-            p.erase(p.begin() + static_cast<long>(i));
-            clipped = true;
-            break;
-        }
-        if (!clipped) break;  // not a simple polygon; keep what was found
-    }
-    if (p.size() == 3) out.push_back(p);
-    return out;
 }
 
 void Degenerate(const Collider2D& c) {
@@ -154,8 +104,7 @@ void PolygonCollider2D::BuildShapes(const Placement& p,
     for (const Vec2& v : points) pts.push_back(p.Apply(offset + v));
     pts = Weld(pts, true);
     if (pts.size() < 3) return Degenerate(*this);
-    if (SignedArea(pts) < 0) std::reverse(pts.begin(), pts.end());
-    if (pts.size() <= b2_maxPolygonVertices && Convex(pts)) {
+    if (pts.size() <= b2_maxPolygonVertices && geom::IsConvex(pts)) {
         if (auto shape = ConvexShape(pts))
             out.push_back(std::move(shape));
         else
@@ -163,7 +112,7 @@ void PolygonCollider2D::BuildShapes(const Placement& p,
         return;
     }
     size_t before = out.size();
-    for (auto& tri : Triangulate(pts))
+    for (const auto& tri : geom::Triangulate(pts))
         if (auto shape = ConvexShape(tri)) out.push_back(std::move(shape));
     if (out.size() == before) Degenerate(*this);
 }
