@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -56,10 +57,36 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--scene", scene, "Scene to start in")->capture_default_str();
     cli.add_flag("--check-assets", checkAssets,
                  "Load every file under the assets folder, report errors and exit");
+    WindowOptions window;
+    std::string windowSize;
+    cli.add_option("--screenshot", window.screenshot,
+                   "Write the window's content to this PNG file, then exit");
+    cli.add_option("--after", window.screenshotAfter, "Seconds of game time before the screenshot")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    cli.add_option("--window-size", windowSize,
+                   "Window size in pixels, as WIDTHxHEIGHT (default 1280x720)")
+        ->check([](const std::string& v) {
+            int w = 0, h = 0;
+            char x = 0;
+            return std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') &&
+                           w >= 320 && h >= 180 && w <= 16384 && h <= 16384
+                       ? std::string()
+                       : std::string("expected WIDTHxHEIGHT, at least 320x180");
+        });
+    cli.add_flag("--software-renderer", window.softwareRenderer,
+                 "Draw with SDL's software renderer (as under Xvfb without a GPU)");
+    cli.add_option("--benchmark-frames", window.benchmarkFrames,
+                   "Time this many frames in the window with vsync off, print the figures, exit")
+        ->check(CLI::PositiveNumber);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
+    }
+    if (!windowSize.empty()) {
+        char x = 0;
+        std::sscanf(windowSize.c_str(), "%d%c%d", &window.width, &x, &window.height);
     }
 
     RegisterPhysicsTypes();
@@ -104,7 +131,7 @@ int RunApp(int argc, char** argv) {
             if (headless) {
                 code = NullBackend().Run(engine, options);
             } else {
-                code = SdlBackend().Run(engine, options);
+                code = SdlBackend(window).Run(engine, options);
             }
         }
         // Destruction steps may still save.

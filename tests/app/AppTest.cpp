@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+
+#include "support/PngReader.h"
 
 namespace {
 
@@ -102,6 +105,47 @@ TEST_F(AppTest, CommandLineErrorsAndHelp) {
     Result missing = RunGame("--headless --frames 5 --scene Nowhere --data-dir " + data.string());
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.output.find("Cannot load the scene Nowhere."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
+
+TEST_F(AppTest, ScreenshotInAWindowUnderXvfbShowsTheScene) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb xauth): the window "
+                        "screenshot test cannot run here.";
+    struct Case {
+        int w, h;
+        const char* scene;
+    };
+    for (Case c : {Case{1280, 720, "Main"}, Case{1000, 800, "GDPR"}}) {
+        fs::path shot = data / ("shot-" + std::to_string(c.w) + ".png");
+        std::string args = "--scene " + std::string(c.scene) + " --screenshot " + shot.string() +
+                           " --after 0.5 --software-renderer --data-dir " + data.string() +
+                           " --window-size " + std::to_string(c.w) + "x" + std::to_string(c.h);
+        std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24' " +
+                              std::string(TW_GAME_BINARY) + " " + args + " > " +
+                              (data / "out.txt").string() + " 2>&1";
+        fs::create_directories(data);
+        int status = std::system(command.c_str());
+        std::string output = ReadFile(data / "out.txt");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        auto image = tw::test::ReadPng(shot.string());
+        ASSERT_TRUE(image) << output;
+        EXPECT_EQ(image->width, c.w);
+        EXPECT_EQ(image->height, c.h);
+        // Not one flat colour: the sky's gradient and the shapes give many.
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i + 2 < image->rgb.size(); i += 3 * 97)
+            colours.insert(uint32_t(image->rgb[i]) << 16 | uint32_t(image->rgb[i + 1]) << 8 |
+                           image->rgb[i + 2]);
+        EXPECT_GT(colours.size(), 20u) << c.scene;
+    }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
+#include "platform/render/Screen.h"
 
 namespace tw {
 
 // Screen-space layout of a UI element, in design pixels: anchors are fractions of the
-// parent rectangle (0,0 bottom left), the pivot a fraction of the element itself.
+// parent rectangle (0,0 bottom left; the screen for a top-level element), the pivot a
+// fraction of the element itself. The object's scale scales the element about its pivot.
 class RectTransform : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f};
@@ -14,14 +16,25 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition;
     Vec2 sizeDelta{100, 100};
+    // Top-level elements (screens, popups) draw in this order, lowest first.
+    int sortingOrder = 0;
 
     static void Reflect(TypeBuilder<RectTransform>& b) {
         b.Field("anchorMin", &RectTransform::anchorMin)
             .Field("anchorMax", &RectTransform::anchorMax)
             .Field("pivot", &RectTransform::pivot)
             .Field("anchoredPosition", &RectTransform::anchoredPosition)
-            .Field("sizeDelta", &RectTransform::sizeDelta);
+            .Field("sizeDelta", &RectTransform::sizeDelta)
+            .Field("sortingOrder", &RectTransform::sortingOrder);
     }
+
+    // The element's rectangle inside `parent`.
+    Rect Layout(const Rect& parent) const;
+    // The element's rectangle on a screen of `screen` (the design bounds by default), through
+    // every RectTransform above it.
+    Rect ScreenRect(const Rect& screen = Screen::Bounds()) const;
+    // The nearest RectTransform above this one, if any.
+    RectTransform* ParentRect() const;
 };
 
 }  // namespace tw

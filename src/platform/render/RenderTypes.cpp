@@ -1,7 +1,10 @@
 #include "platform/render/RenderTypes.h"
 
 #include "platform/render/Button.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
+#include "platform/render/Renderers.h"
 #include "platform/render/Text.h"
 
 namespace tw {
@@ -11,6 +14,13 @@ void RegisterRenderTypes() {
     r.Register<RectTransform>("RectTransform");
     r.Register<Text>("Text");
     r.Register<Button>("Button");
+    r.Register<Image>("Image");
+    r.Register<Camera>("Camera");
+    r.Register<SpriteRenderer>("SpriteRenderer");
+    r.Register<LineRenderer>("LineRenderer");
+    r.Register<TextMesh>("TextMesh");
+    r.Register<GradientBackground>("GradientBackground");
+    r.Register<ParallaxLayer>("ParallaxLayer");
 }
 
 }  // namespace tw

@@ -1,62 +1,234 @@
 #include "platform/render/SdlBackend.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/Fonts.h"
+#include "platform/render/PngWriter.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/render/UiSystem.h"
 
 namespace tw {
 
 namespace {
 
-constexpr int kDesignWidth = 1280;
-constexpr int kDesignHeight = 720;
+// Everything SDL hands out, released in reverse on every way out.
+struct SdlSession {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::vector<SDL_GameController*> controllers;
+    bool ttf = false;
+    ~SdlSession() {
+        for (SDL_GameController* c : controllers) SDL_GameControllerClose(c);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (ttf) TTF_Quit();
+        SDL_Quit();
+    }
+};
+
+bool SaveScreenshot(SDL_Renderer* r, const std::string& path) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
+        Debug::LogError(std::string("Cannot read the window's pixels: ") + SDL_GetError());
+        return false;
+    }
+    if (!WritePng(path, w, h, rgb)) {
+        Debug::LogError("Cannot write the screenshot " + path + ".");
+        return false;
+    }
+    Debug::Log("Screenshot written to " + path + " (" + std::to_string(w) + "x" +
+               std::to_string(h) + ").");
+    return true;
+}
+
+void Report(const char* what, std::vector<double>& ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+    };
+    std::printf("%s over %zu frames: median %.3f ms, p99 %.3f ms, max %.3f ms\n", what, ms.size(),
+                at(0.5), at(0.99), ms.back());
+}
 
 }  // namespace
 
 int SdlBackend::Run(Engine& engine, const RunOptions& options) {
     // A touch must not also arrive as a mouse click.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Debug::LogError(std::string("Cannot open a window: ") + SDL_GetError() +
-                        ". Set DISPLAY (or run under Xvfb), or use --headless.");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (window_.softwareRenderer) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Present straight to the window (X11 shared memory), not through a GL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Naming a driver turns SDL's command batching off; without it every triangle is a
+        // round of the renderer's whole command pipeline.
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    }
+    SdlSession sdl;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        Debug::LogError(
+            std::string("Cannot open a window: ") + SDL_GetError() +
+            ". Run it where a display is available (DISPLAY set, or under xvfb-run), or "
+            "use --headless.");
         return 1;
     }
-    SDL_Window* window =
-        SDL_CreateWindow("Tumblewick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDesignWidth,
-                         kDesignHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer =
-        window
-            ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
-            : nullptr;
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!window || !renderer) {
-        Debug::LogError(std::string("Cannot create the game window: ") + SDL_GetError() + ".");
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
+    // Without a display SDL may fall back to a driver that shows nothing at all.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        Debug::LogError("No display to open a window on (SDL chose its " + driver +
+                        " video driver). Set DISPLAY (or run under xvfb-run), or use --headless.");
         return 1;
     }
-    SDL_RenderSetLogicalSize(renderer, kDesignWidth, kDesignHeight);
+    Debug::Log("Window on the " + driver + " video driver.");
+    auto fonts = FindGameFonts();
+    if (!fonts) return 1;
+    if (TTF_Init() != 0) {
+        Debug::LogError(std::string("Cannot start SDL_ttf: ") + TTF_GetError() +
+                        ". Install it with: sudo apt-get install libsdl2-ttf-2.0-0");
+        return 1;
+    }
+    sdl.ttf = true;
 
+    sdl.window = SDL_CreateWindow("Tumblewick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(320, window_.width), std::max(180, window_.height),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sdl.window) {
+        Debug::LogError(std::string("Cannot create the game window: ") + SDL_GetError() + ".");
+        return 1;
+    }
+    bool timing = window_.benchmarkFrames > 0;
+    Uint32 flags = window_.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (!timing) flags |= SDL_RENDERER_PRESENTVSYNC;
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, flags);
+    if (!sdl.renderer && !window_.softwareRenderer)
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl.renderer) {
+        Debug::LogError(std::string("Cannot create a renderer for the window: ") + SDL_GetError() +
+                        ". Try --software-renderer.");
+        return 1;
+    }
+    SdlRenderer drawer(sdl.renderer, *fonts);
+    if (!drawer.ok()) return 1;
+
+    Input& input = Input::Of(engine);
+    UiSystem& ui = UiSystem::Of(engine);
+    TouchTracker tracker;
+    PointerSources sources;
+    auto design = [&](float wx, float wy) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl.window, &w, &h);
+        return Letterbox::Fit({static_cast<float>(w), static_cast<float>(h)})
+            .WindowToDesign({wx, wy});
+    };
+
+    using Steady = std::chrono::steady_clock;
+    std::vector<double> frameMs, drawMs, presentMs;
     Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     bool minimised = false;
     long frame = 0;
+    int code = 0;
     while (!engine.quitRequested() && !StopRequested().load() &&
            (options.frames <= 0 || frame < options.frames)) {
+        auto started = Steady::now();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) engine.Quit();
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) engine.Quit();
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
-                bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            }
-            if (e.type == SDL_WINDOWEVENT) {
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
-                if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                    e.window.event == SDL_WINDOWEVENT_SHOWN)
-                    minimised = false;
+            switch (e.type) {
+                case SDL_QUIT:
+                    engine.Quit();
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_ESCAPE) engine.Quit();
+                    if (e.key.keysym.sym == SDLK_F11) {
+                        bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                        SDL_SetWindowFullscreen(sdl.window,
+                                                full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    }
+                    if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) {
+                        sources.spaceHeld = true;
+                        ui.PointerDown(TouchTracker::kSpaceId, Screen::Center());
+                    }
+                    break;
+                case SDL_KEYUP:
+                    if (e.key.keysym.sym == SDLK_SPACE) {
+                        sources.spaceHeld = false;
+                        ui.PointerUp(TouchTracker::kSpaceId, Screen::Center());
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                        sources.mouseHeld = true;
+                        sources.mousePosition =
+                            design(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                        ui.PointerDown(TouchTracker::kMouseId, sources.mousePosition);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                        sources.mouseHeld = false;
+                        sources.mousePosition =
+                            design(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                        ui.PointerUp(TouchTracker::kMouseId, sources.mousePosition);
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which != SDL_TOUCH_MOUSEID)
+                        sources.mousePosition =
+                            design(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    int w = 0, h = 0;
+                    SDL_GetWindowSize(sdl.window, &w, &h);
+                    Vec2 p = design(e.tfinger.x * static_cast<float>(w),
+                                    e.tfinger.y * static_cast<float>(h));
+                    auto id = static_cast<long long>(e.tfinger.fingerId);
+                    int pointer = static_cast<int>(id & 0x3FFFFFFF);
+                    if (e.type == SDL_FINGERUP) {
+                        sources.fingers.erase(id);
+                        ui.PointerUp(pointer, p);
+                    } else {
+                        if (e.type == SDL_FINGERDOWN) ui.PointerDown(pointer, p);
+                        sources.fingers[id] = p;
+                    }
+                    break;
+                }
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+                        sdl.controllers.push_back(c);
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                    if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+                        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                        sources.controllerAHeld = down;
+                        if (down)
+                            ui.PointerDown(TouchTracker::kControllerId, Screen::Center());
+                        else
+                            ui.PointerUp(TouchTracker::kControllerId, Screen::Center());
+                    }
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                        e.window.event == SDL_WINDOWEVENT_SHOWN)
+                        minimised = false;
+                    break;
+                default:
+                    break;
             }
         }
         Uint64 now = SDL_GetPerformanceCounter();
@@ -65,27 +237,48 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
         if (minimised) {
             // Paused: no frame steps, and the time away is not counted on return.
             SDL_Delay(50);
+            last = SDL_GetPerformanceCounter();
             continue;
         }
-        engine.Frame(dt);
+        // Touches go in before the frame, so its physics steps see a touch that just began.
+        input.SetTouches(tracker.Update(sources, Screen::Center()));
+        engine.Frame(timing ? 1.0f / 60.0f : dt);
         ++frame;
+        auto t1 = Steady::now();
+        drawer.Draw(engine);
+        auto t2 = Steady::now();
+        if (timing) drawMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
 
-        SDL_SetRenderDrawColor(renderer, 24, 28, 48, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderPresent(renderer);
+        if (!window_.screenshot.empty() &&
+            engine.time().unscaledTime() >= window_.screenshotAfter) {
+            code = SaveScreenshot(sdl.renderer, window_.screenshot) ? 0 : 1;
+            engine.Quit();
+        }
+        auto t3 = Steady::now();
+        SDL_RenderPresent(sdl.renderer);
+        if (timing)
+            presentMs.push_back(
+                std::chrono::duration<double, std::milli>(Steady::now() - t3).count());
 
+        if (timing) {
+            frameMs.push_back(
+                std::chrono::duration<double, std::milli>(Steady::now() - started).count());
+            if (static_cast<int>(frameMs.size()) >= window_.benchmarkFrames) {
+                Report("frame time", frameMs);
+                Report("  drawing", drawMs);
+                Report("  presenting", presentMs);
+                engine.Quit();
+            }
+            continue;
+        }
         int target = engine.time().targetFrameRate();
         if (target > 0) {
-            float spent = static_cast<float>(SDL_GetPerformanceCounter() - now) /
-                          static_cast<float>(frequency);
-            float budget = 1.0f / static_cast<float>(target);
-            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0f));
+            double spent = std::chrono::duration<double>(Steady::now() - started).count();
+            double budget = 1.0 / target;
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
+    return code;
 }
 
 }  // namespace tw

@@ -1,14 +1,34 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Backend.h"
 
 namespace tw {
 
-// The game in a window: a resizable landscape window, frames at the engine's target rate
-// with vsync, paused while minimised, closed by the window or Esc.
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    // SDL's software renderer (what Xvfb offers without a GPU).
+    bool softwareRenderer = false;
+    // Write the window's content to this PNG after `screenshotAfter` seconds of game time,
+    // then quit.
+    std::string screenshot;
+    float screenshotAfter = 1;
+    // Time this many frames with vsync and the frame cap off, print the figures and quit.
+    int benchmarkFrames = 0;
+};
+
+// The game in a window: letterboxed landscape, frames at the engine's target rate with
+// vsync, touches from fingers, the mouse, the space bar and a controller's A button, paused
+// while minimised, closed by the window or Esc; F11 toggles fullscreen.
 class SdlBackend final : public Backend {
 public:
+    explicit SdlBackend(WindowOptions window = {}) : window_(std::move(window)) {}
     int Run(Engine& engine, const RunOptions& options) override;
+
+private:
+    WindowOptions window_;
 };
 
 }  // namespace tw

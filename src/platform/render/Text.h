@@ -9,15 +9,19 @@ namespace tw {
 
 enum class TextAlignment { Left, Center, Right };
 
-// A UI text label; the window backend draws it, game code only sets its fields.
+// A UI text label in its RectTransform's rectangle, wrapped to its width and centred
+// vertically. The window backend draws it (white text gets a soft shadow so it reads over
+// any background); game code only sets the fields.
 class Text : public Component {
 public:
     std::string text;
-    // Design pixels at the design resolution.
-    float fontSize = 36;
+    float fontSize = 36;  // design pixels
     bool bold = false;
     Color color = Color::White();
     TextAlignment alignment = TextAlignment::Center;
+    bool shadow = true;
+    // Labels do not swallow touches unless asked to.
+    bool raycastTarget = false;
 
     static void Reflect(TypeBuilder<Text>& b) {
         b.Field("text", &Text::text)
@@ -27,7 +31,9 @@ public:
             .Enum("alignment", &Text::alignment,
                   {{"Left", TextAlignment::Left},
                    {"Center", TextAlignment::Center},
-                   {"Right", TextAlignment::Right}});
+                   {"Right", TextAlignment::Right}})
+            .Field("shadow", &Text::shadow)
+            .Field("raycastTarget", &Text::raycastTarget);
     }
 };
 

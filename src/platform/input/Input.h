@@ -1,0 +1,61 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
+
+namespace tw {
+
+enum class TouchPhase { Began, Moved, Stationary };
+
+// One touch on the screen, in design pixels from the bottom left.
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// What is held down right now, as the window sees it.
+struct PointerSources {
+    std::map<long long, Vec2> fingers;  // touch fingers by device finger id
+    bool mouseHeld = false;
+    Vec2 mousePosition;
+    bool spaceHeld = false;
+    bool controllerAHeld = false;
+};
+
+// Turns what is held into touches: each finger, the left mouse button (at the mouse), the
+// space bar and a controller's A button (at the screen centre) is one touch. A source keeps
+// its finger id while held; a touch is Began in the first frame it is seen.
+class TouchTracker {
+public:
+    static constexpr int kMouseId = -1, kSpaceId = -2, kControllerId = -3;
+    std::vector<Touch> Update(const PointerSources& sources, Vec2 screenCentre);
+
+private:
+    std::map<long long, int> fingerIds_;
+    std::map<int, Vec2> previous_;
+    int nextFingerId_ = 0;
+};
+
+// The touches of the current frame, set by the backend before the frame runs, so a touch
+// that begins in a frame is seen by that frame's physics steps.
+class Input final : public EngineService {
+public:
+    static Input& Of(Engine& engine) { return engine.GetOrAddService<Input>(); }
+    void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+private:
+    std::vector<Touch> touches_;
+};
+
+// The touches on the screen now, in the platform's order.
+class InputHelper {
+public:
+    static std::vector<Touch> GetTouches(Engine& engine) { return Input::Of(engine).touches(); }
+};
+
+}  // namespace tw

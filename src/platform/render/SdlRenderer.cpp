@@ -1,0 +1,499 @@
+#include "platform/render/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "platform/engine/Debug.h"
+#include "platform/engine/Geometry.h"
+#include "platform/render/Button.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Fonts.h"
+#include "platform/render/Image.h"
+#include "platform/render/RectTransform.h"
+#include "platform/render/RenderList.h"
+#include "platform/render/Renderers.h"
+#include "platform/render/Text.h"
+#include "platform/render/UiSystem.h"
+
+namespace tw {
+
+namespace {
+
+constexpr SDL_Color kBars{7, 8, 12, 255};
+// Edges fade out over this many output pixels: cheap anti-aliasing.
+constexpr float kFeather = 1.0f;
+// Cached texts unused for this many frames are released.
+constexpr long kTextIdleFrames = 240;
+
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+Color Scaled(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
+// A convex outline pushed out by `by` along its corners' mitres (limited at sharp corners).
+std::vector<Vec2> Expand(const std::vector<Vec2>& poly, float by) {
+    float sign = geom::SignedArea(poly) >= 0 ? 1.0f : -1.0f;
+    std::vector<Vec2> out(poly.size());
+    for (size_t i = 0; i < poly.size(); ++i) {
+        Vec2 prev = poly[(i + poly.size() - 1) % poly.size()], at = poly[i],
+             next = poly[(i + 1) % poly.size()];
+        Vec2 e1 = (at - prev).Normalized(), e2 = (next - at).Normalized();
+        // Outward normals: to the right of the edges of a counter-clockwise outline.
+        Vec2 n1 = Vec2{e1.y, -e1.x} * sign, n2 = Vec2{e2.y, -e2.x} * sign;
+        Vec2 m = (n1 + n2).Normalized();
+        float d = Vec2::Dot(m, n1);
+        out[i] = at + m * (by / std::max(d, 0.5f));
+    }
+    return out;
+}
+
+// Keeps the part of a convex polygon left of x = limit.
+std::vector<Vec2> ClipRight(const std::vector<Vec2>& poly, float limit) {
+    std::vector<Vec2> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        bool ain = a.x <= limit, bin = b.x <= limit;
+        if (ain) out.push_back(a);
+        if (ain != bin) {
+            float t = (limit - a.x) / (b.x - a.x);
+            out.push_back(a + (b - a) * t);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct SdlRenderer::Impl {
+    struct TextEntry {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        long lastFrame = 0;
+    };
+
+    SDL_Renderer* r;
+    FontFiles files;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    std::unordered_map<std::string, TextEntry> texts;
+    geom::Mesh mesh;
+    std::vector<SDL_Vertex> vertices;
+    Letterbox box;
+    long frame = 0;
+    bool fontError = false;
+    bool software = false;
+
+    ~Impl() {
+        if (sky) SDL_DestroyTexture(sky);
+        for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
+        for (auto& [k, f] : fonts) TTF_CloseFont(f);
+    }
+
+    // ---- geometry -----------------------------------------------------------------------
+
+    Vec2 Out(Vec2 design) const { return box.DesignToWindow(design); }
+
+    // Triangles wholly outside the view are dropped before they reach SDL, which pays for
+    // every triangle it is given.
+    SDL_Rect view{};
+    void Cull() {
+        float x0 = static_cast<float>(view.x), y0 = static_cast<float>(view.y);
+        float x1 = x0 + static_cast<float>(view.w), y1 = y0 + static_cast<float>(view.h);
+        size_t kept = 0;
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const Vec2& a = mesh.vertices[static_cast<size_t>(mesh.indices[i])].position;
+            const Vec2& b = mesh.vertices[static_cast<size_t>(mesh.indices[i + 1])].position;
+            const Vec2& c = mesh.vertices[static_cast<size_t>(mesh.indices[i + 2])].position;
+            if (std::max({a.x, b.x, c.x}) < x0 || std::min({a.x, b.x, c.x}) > x1 ||
+                std::max({a.y, b.y, c.y}) < y0 || std::min({a.y, b.y, c.y}) > y1)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                mesh.indices[kept++] = mesh.indices[i + static_cast<size_t>(k)];
+        }
+        mesh.indices.resize(kept);
+    }
+
+    void Flush() {
+        if (mesh.indices.empty()) {
+            mesh.Clear();
+            return;
+        }
+        Cull();
+        SDL_SetRenderDrawBlendMode(r, opaqueBatch ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        vertices.resize(mesh.vertices.size());
+        for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+            const geom::Vertex& v = mesh.vertices[i];
+            vertices[i].position = {v.position.x, v.position.y};
+            vertices[i].color = {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b),
+                                 Byte(v.color.a)};
+            vertices[i].tex_coord = {0, 0};
+        }
+        SDL_RenderGeometry(r, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                           mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+        mesh.Clear();
+    }
+
+    bool opaqueBatch = false;
+    // SDL's software renderer blends each triangle through a scratch surface the size of its
+    // bounding box, so there opaque shapes go in batches drawn without blending, and edges
+    // are not feathered (the feather's triangles would all be blended).
+    void Batch(bool opaque) {
+        if (opaque != opaqueBatch) {
+            Flush();
+            opaqueBatch = opaque;
+        }
+    }
+
+    void Fill(const std::vector<Vec2>& outline, Color color, bool convex,
+              float feather = kFeather) {
+        if (color.a <= 0 || outline.size() < 3) return;
+        if (software) feather = 0;
+        Batch(feather == 0 && color.a >= 0.999f);
+        if (convex)
+            geom::FillConvex(mesh, outline, color, feather);
+        else
+            geom::FillPolygon(mesh, outline, color, feather);
+    }
+
+    void Stroke(const std::vector<Vec2>& points, float w0, float w1, Color c0, Color c1,
+                bool closed) {
+        if (points.size() < 2 || (c0.a <= 0 && c1.a <= 0)) return;
+        float feather = software ? 0.0f : kFeather;
+        Batch(feather == 0 && c0.a >= 0.999f && c1.a >= 0.999f);
+        geom::StrokePolyline(mesh, points, w0, w1, c0, c1, closed, feather);
+    }
+
+    // ---- text ---------------------------------------------------------------------------
+
+    TTF_Font* Font(int px, bool bold) {
+        px = std::clamp(px, 4, 400);
+        auto key = std::make_pair(px, bold);
+        if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont((bold ? files.bold : files.regular).c_str(), px);
+        if (!f && !fontError) {
+            fontError = true;
+            Debug::LogError(std::string("Cannot open the font: ") + TTF_GetError());
+        }
+        if (f) fonts[key] = f;
+        return f;
+    }
+
+    const TextEntry* GetText(const std::string& text, int px, bool bold, int wrap, int align) {
+        std::string key = text;
+        key += '\x1f';
+        key += std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrap) + "a" +
+               std::to_string(align);
+        auto it = texts.find(key);
+        if (it == texts.end()) {
+            TTF_Font* font = Font(px, bold);
+            if (!font) return nullptr;
+            TTF_SetFontWrappedAlign(font, align);
+            // One line that fits is rendered tight: a wrapped surface is as wide as the wrap,
+            // and every blank pixel of it would be blended each frame.
+            int width = 0, height = 0;
+            if (wrap > 0 && TTF_SizeUTF8(font, text.c_str(), &width, &height) == 0 &&
+                width <= wrap && text.find('\n') == std::string::npos)
+                wrap = 0;
+            SDL_Surface* s =
+                wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255},
+                                                          static_cast<Uint32>(wrap))
+                         : TTF_RenderUTF8_Blended(font, text.c_str(), {255, 255, 255, 255});
+            if (!s) return nullptr;
+            TextEntry e;
+            e.texture = SDL_CreateTextureFromSurface(r, s);
+            e.w = s->w;
+            e.h = s->h;
+            SDL_FreeSurface(s);
+            if (!e.texture) return nullptr;
+            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+            it = texts.emplace(std::move(key), e).first;
+        }
+        it->second.lastFrame = frame;
+        return &it->second;
+    }
+
+    // Draws text with its top-left at `topLeft` (output pixels), scaled by `scale`.
+    void DrawText(const TextEntry& t, Vec2 topLeft, float scale, Color color, bool shadow,
+                  float px) {
+        Flush();
+        SDL_FRect dst{topLeft.x, topLeft.y, t.w * scale, t.h * scale};
+        if (shadow) {
+            float d = std::max(1.0f, px * 0.06f);
+            SDL_FRect s{dst.x + d * 0.5f, dst.y + d, dst.w, dst.h};
+            SDL_SetTextureColorMod(t.texture, 0, 0, 0);
+            SDL_SetTextureAlphaMod(t.texture, Byte(color.a * 0.45f));
+            SDL_RenderCopyF(r, t.texture, nullptr, &s);
+        }
+        SDL_SetTextureColorMod(t.texture, Byte(color.r), Byte(color.g), Byte(color.b));
+        SDL_SetTextureAlphaMod(t.texture, Byte(color.a));
+        SDL_RenderCopyF(r, t.texture, nullptr, &dst);
+    }
+
+    // Text in a design-space rectangle, horizontally aligned, vertically placed.
+    void TextInRect(const std::string& text, Rect rect, float fontSize, bool bold, Color color,
+                    int hAlign, int vAlign, bool shadow, float scale, bool wrapToWidth) {
+        if (text.empty() || color.a <= 0) return;
+        int px = static_cast<int>(std::lround(fontSize * box.scale));
+        int wrap = wrapToWidth ? std::max(1, static_cast<int>(rect.width * box.scale)) : 0;
+        int ttfAlign = hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                       : hAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                     : TTF_WRAPPED_ALIGN_RIGHT;
+        const TextEntry* t = GetText(text, px, bold, wrap, ttfAlign);
+        if (!t) return;
+        Vec2 topLeft = Out({rect.x, rect.y + rect.height});
+        float w = rect.width * box.scale, h = rect.height * box.scale;
+        float tw = t->w * scale, th = t->h * scale;
+        float x = hAlign == 0   ? topLeft.x
+                  : hAlign == 1 ? topLeft.x + (w - tw) * 0.5f
+                                : topLeft.x + w - tw;
+        float y = vAlign == 0   ? topLeft.y
+                  : vAlign == 1 ? topLeft.y + (h - th) * 0.5f
+                                : topLeft.y + h - th;
+        DrawText(*t, {std::round(x), std::round(y)}, scale, color, shadow, static_cast<float>(px));
+    }
+
+    void ReleaseIdleTexts() {
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.lastFrame > kTextIdleFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // ---- the frame ----------------------------------------------------------------------
+
+    // The sky is drawn into a texture once per size and colour pair and then copied: a
+    // full-screen gradient costs the software renderer ten times a plain copy.
+    SDL_Texture* sky = nullptr;
+    int skyW = 0, skyH = 0;
+    Color skyTop, skyBottom;
+
+    void Background(Engine& engine, Camera* cam, const SDL_Rect& area) {
+        Color top = cam ? cam->backgroundColor : Color{0.1f, 0.12f, 0.2f, 1};
+        Color bottom = top;
+        if (auto* g = engine.FindObjectOfType<GradientBackground>(); g && g->enabled()) {
+            top = g->topColor;
+            bottom = g->bottomColor;
+        }
+        if (!sky || skyW != area.w || skyH != area.h || !(skyTop == top) ||
+            !(skyBottom == bottom)) {
+            if (sky) SDL_DestroyTexture(sky);
+            sky = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    area.w, area.h);
+            if (!sky) return;
+            skyW = area.w;
+            skyH = area.h;
+            skyTop = top;
+            skyBottom = bottom;
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(sky, nullptr, &pixels, &pitch) == 0) {
+                for (int y = 0; y < area.h; ++y) {
+                    float t =
+                        area.h > 1 ? static_cast<float>(y) / static_cast<float>(area.h - 1) : 0;
+                    auto mix = [&](float a, float b) {
+                        return static_cast<Uint32>(Byte(a + (b - a) * t));
+                    };
+                    Uint32 px = 0xFF000000u | mix(top.r, bottom.r) << 16 |
+                                mix(top.g, bottom.g) << 8 | mix(top.b, bottom.b);
+                    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+                    std::fill(row, row + area.w, px);
+                }
+                SDL_UnlockTexture(sky);
+            }
+            SDL_SetTextureBlendMode(sky, SDL_BLENDMODE_NONE);
+        }
+        SDL_RenderCopy(r, sky, nullptr, &area);
+    }
+
+    void Sprite(SpriteRenderer& s, const Camera& cam) {
+        const Transform& t = s.transform();
+        Vec3 pos = t.position();
+        float rot = t.rotation();
+        Vec3 scale = t.lossyScale();
+        float ppu = cam.pixelsPerUnit();
+        float radiusPx = 0.5f *
+                         std::max(std::abs(s.size.x * scale.x), std::abs(s.size.y * scale.y)) *
+                         ppu * box.scale;
+        std::vector<Vec2> local = s.LocalOutline(geom::SegmentsFor(radiusPx));
+        std::vector<Vec2> out;
+        out.reserve(local.size());
+        for (const Vec2& p : local) {
+            Vec2 w = pos.xy() + math::Rotate({p.x * scale.x, p.y * scale.y}, rot);
+            out.push_back(Out(cam.WorldToScreenPoint({w.x, w.y, 0})));
+        }
+        bool convex = s.shape != SpriteShape::Polygon && s.shape != SpriteShape::Saw
+                          ? true
+                          : geom::IsConvex(out);
+        bool outlined = s.outlineWidth > 0 && s.outlineColor.a > 0 && out.size() >= 2;
+        float w = s.outlineWidth * ppu * box.scale * std::max(std::abs(scale.x), std::abs(scale.y));
+        // A convex shape's outline is the shape grown by half the width, filled behind it:
+        // half the triangles of a stroke, and the same look.
+        bool ring = outlined && convex && s.color.a >= 0.999f;
+        if (ring) Fill(Expand(out, w * 0.5f), s.outlineColor, true);
+        Fill(out, s.color, convex);
+        if (outlined && !ring) Stroke(out, w, w, s.outlineColor, s.outlineColor, true);
+    }
+
+    void Line(LineRenderer& l, const Camera& cam) {
+        if (l.positions.size() < 2 || l.color.a <= 0) return;
+        std::vector<Vec2> out;
+        out.reserve(l.positions.size());
+        for (const Vec3& p : l.positions) {
+            Vec3 w = l.useWorldSpace ? p : l.transform().TransformPoint(p);
+            out.push_back(Out(cam.WorldToScreenPoint(w)));
+        }
+        float k = cam.pixelsPerUnit() * box.scale;
+        Stroke(out, l.startWidth * k, l.endWidth * k, l.color, l.color, l.loop);
+    }
+
+    void WorldText(TextMesh& m, const Camera& cam) {
+        float px = m.characterSize * cam.pixelsPerUnit();  // design pixels
+        Vec2 c = cam.WorldToScreenPoint(m.transform().position());
+        float scale = std::abs(m.transform().lossyScale().y);
+        Rect rect{c.x - 2000, c.y - px, 4000, 2 * px};
+        TextInRect(m.text, rect, px, m.bold, m.color, 1, 1, true, scale, false);
+    }
+
+    void Ui(GameObject& o) {
+        auto* rt = o.GetComponent<RectTransform>();
+        Rect rect = rt->ScreenRect();
+        Button* button = o.GetComponent<Button>();
+        float shade = 1, alpha = 1;
+        if (button && button->isActiveAndEnabled()) {
+            if (!button->interactable) alpha = 0.5f;
+            if (button->pressed()) {
+                shade = 0.82f;
+                Vec2 c = rect.center();
+                rect = {c.x - rect.width * 0.48f, c.y - rect.height * 0.48f, rect.width * 0.96f,
+                        rect.height * 0.96f};
+            }
+        }
+        for (Image* image : o.GetComponents<Image>()) {
+            if (!image->enabled()) continue;
+            Color c = Scaled(image->color, shade);
+            c.a *= alpha;
+            if (c.a <= 0 || rect.width <= 0 || rect.height <= 0) continue;
+            float radius = std::min({image->cornerRadius, rect.width * 0.5f, rect.height * 0.5f});
+            int seg = std::max(2, geom::SegmentsFor(radius * box.scale) / 4);
+            std::vector<Vec2> shape =
+                radius > 0 ? geom::RoundedBoxOutline(rect.center(), {rect.width, rect.height},
+                                                     radius, 0, seg)
+                           : std::vector<Vec2>{{rect.x, rect.y},
+                                               {rect.x + rect.width, rect.y},
+                                               {rect.x + rect.width, rect.y + rect.height},
+                                               {rect.x, rect.y + rect.height}};
+            if (image->fillMethod == FillMethod::Horizontal) {
+                Rect filled = image->FilledRect(rect);
+                if (filled.width <= 0) continue;
+                shape = ClipRight(shape, filled.x + filled.width);
+            }
+            for (Vec2& p : shape) p = Out(p);
+            // Square edges on the pixel grid need no smoothing, and a feather would show as a
+            // faint seam along full-screen panels.
+            Fill(shape, c, true, radius > 0 ? kFeather : 0.0f);
+        }
+        for (Text* text : o.GetComponents<Text>()) {
+            if (!text->enabled()) continue;
+            Color c = text->color;
+            c.a *= alpha;
+            int h = text->alignment == TextAlignment::Left     ? 0
+                    : text->alignment == TextAlignment::Center ? 1
+                                                               : 2;
+            float scale =
+                std::abs(o.transform().lossyScale().y) * (button && button->pressed() ? 0.96f : 1);
+            TextInRect(text->text, rect, text->fontSize, text->bold, c, h, 1, text->shadow, scale,
+                       true);
+        }
+    }
+
+    void OverlayLabels(Engine& engine) {
+        for (const GuiLabel& l : Overlay::Of(engine).Labels(engine.time().frameCount() - 1)) {
+            // Overlay rectangles count from the top left.
+            Rect rect{l.rect.x, Screen::kDesignHeight - l.rect.y - l.rect.height, l.rect.width,
+                      l.rect.height};
+            int a = static_cast<int>(l.style.alignment);
+            TextInRect(l.text, rect, l.style.fontSize, l.style.bold, l.style.color, a % 3, a / 3,
+                       true, 1, false);
+        }
+    }
+
+    void Draw(Engine& engine) {
+        ++frame;
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r, &ow, &oh);
+        box = Letterbox::Fit({static_cast<float>(ow), static_cast<float>(oh)});
+        SDL_RenderSetClipRect(r, nullptr);
+        Vec2 tl = box.DesignToWindow({0, Screen::kDesignHeight});
+        SDL_Rect clip{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
+                      static_cast<int>(std::ceil(Screen::kDesignWidth * box.scale)),
+                      static_cast<int>(std::ceil(Screen::kDesignHeight * box.scale))};
+        // The sky covers the design area: only the bars need clearing.
+        if (clip.x > 0 || clip.y > 0 || clip.w < ow || clip.h < oh) {
+            SDL_SetRenderDrawColor(r, kBars.r, kBars.g, kBars.b, kBars.a);
+            SDL_RenderClear(r);
+        }
+        SDL_RenderSetClipRect(r, &clip);
+        view = clip;
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+
+        Camera* cam = Camera::main(engine);
+        Background(engine, cam, clip);
+        if (cam) {
+            std::vector<WorldRenderer*> world;
+            for (Component* c : RenderList::Of(engine).Live())
+                if (c->isActiveAndEnabled() && !c->destroying())
+                    world.push_back(static_cast<WorldRenderer*>(c));
+            std::stable_sort(world.begin(), world.end(), [](WorldRenderer* a, WorldRenderer* b) {
+                return a->sortingOrder < b->sortingOrder;
+            });
+            for (WorldRenderer* w : world) {
+                if (auto* s = dynamic_cast<SpriteRenderer*>(w))
+                    Sprite(*s, *cam);
+                else if (auto* l = dynamic_cast<LineRenderer*>(w))
+                    Line(*l, *cam);
+                else if (auto* t = dynamic_cast<TextMesh*>(w))
+                    WorldText(*t, *cam);
+            }
+        }
+        for (GameObject* o : UiSystem::Of(engine).DrawOrder()) Ui(*o);
+        OverlayLabels(engine);
+        Flush();
+        ReleaseIdleTexts();
+    }
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->r = renderer;
+    impl_->files = fonts;
+    SDL_RendererInfo info;
+    impl_->software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // Open the fonts once now, so that a broken font file fails at start, not mid-game.
+    impl_->Font(24, false);
+    impl_->Font(24, true);
+}
+
+SdlRenderer::~SdlRenderer() = default;
+
+bool SdlRenderer::ok() const {
+    return !impl_->fontError;
+}
+
+void SdlRenderer::Draw(Engine& engine) {
+    impl_->Draw(engine);
+}
+
+}  // namespace tw

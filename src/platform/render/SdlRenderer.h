@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/Engine.h"
+
+struct SDL_Renderer;
+
+namespace tw {
+
+struct FontFiles;
+
+// Draws one engine's frame with an SDL renderer: the sky, world shapes, lines and texts in
+// sorting order through the main camera, the interface, then the overlay; all letterboxed
+// into the renderer's output. Texts are rendered once and cached while they stay the same.
+class SdlRenderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // False (after an error line) when the fonts cannot be opened.
+    bool ok() const;
+    void Draw(Engine& engine);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tw

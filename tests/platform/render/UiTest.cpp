@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Button.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Image.h"
+#include "platform/render/RectTransform.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/Text.h"
+#include "platform/render/UiSystem.h"
+
+namespace tw {
+namespace {
+
+void ExpectRect(Rect a, Rect b) {
+    EXPECT_NEAR(a.x, b.x, 1e-3);
+    EXPECT_NEAR(a.y, b.y, 1e-3);
+    EXPECT_NEAR(a.width, b.width, 1e-3);
+    EXPECT_NEAR(a.height, b.height, 1e-3);
+}
+
+class Counter : public Component {
+public:
+    int clicks = 0;
+    void Hit() { ++clicks; }
+    static void Reflect(TypeBuilder<Counter>& b) { b.Action("Hit", &Counter::Hit); }
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterRenderTypes();
+        TypeRegistry::Get().Register<Counter>("Counter");
+        // A screen with a full-screen backdrop that does not take touches, a button in the
+        // middle, a disabled panel over the top-right corner and a label.
+        auto scene = nlohmann::json::parse(R"({"objects": [
+          {"name": "Screen", "components": [
+             {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+             {"type": "Image", "color": "#00000080", "raycastTarget": false},
+             {"type": "Counter"}],
+           "children": [
+             {"name": "Play", "components": [
+                {"type": "RectTransform", "sizeDelta": [300, 100]},
+                {"type": "Image", "cornerRadius": 20},
+                {"type": "Button", "target": "Screen", "component": "Counter", "action": "Hit"}],
+              "children": [{"name": "Label", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Text", "text": "Play"}]}]},
+             {"name": "Corner", "components": [
+                {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                 "sizeDelta": [200, 200]},
+                {"type": "Image", "enabled": false}]},
+             {"name": "Hidden", "active": false, "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                 "sizeDelta": [200, 200]},
+                {"type": "Image"}]}
+           ]}
+        ]})");
+        ASSERT_TRUE(engine.BuildScene(scene, "ui"));
+        engine.Frame(0.02f);
+    }
+    Engine engine;
+};
+
+TEST(RectLayoutTest, AnchorsPivotAndOffsetsFollowTheParentAtEverySize) {
+    Engine engine;
+    RegisterRenderTypes();
+    GameObject* o = engine.CreateGameObject("E");
+    auto* rt = o->AddComponent<RectTransform>();
+    struct Case {
+        const char* what;
+        Vec2 anchorMin, anchorMax, pivot, pos, size;
+        Rect parent, expected;
+    };
+    const Rect hd{0, 0, 1280, 720}, big{0, 0, 1920, 1080}, inner{100, 50, 400, 200};
+    const Case cases[] = {
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {300, 100},
+         hd,
+         {490, 310, 300, 100}},
+        {"centred, larger screen",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {300, 100},
+         big,
+         {810, 490, 300, 100}},
+        {"top right corner",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-20, -20},
+         {200, 80},
+         big,
+         {1700, 980, 200, 80}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-40, -40},
+         hd,
+         {20, 20, 1240, 680}},
+        {"top band", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60}, big, {0, 1020, 1920, 60}},
+        {"inside a parent", {0, 0}, {0.5f, 1}, {0, 0}, {10, 0}, {0, 0}, inner, {110, 50, 200, 200}},
+    };
+    for (const Case& c : cases) {
+        rt->anchorMin = c.anchorMin;
+        rt->anchorMax = c.anchorMax;
+        rt->pivot = c.pivot;
+        rt->anchoredPosition = c.pos;
+        rt->sizeDelta = c.size;
+        SCOPED_TRACE(c.what);
+        ExpectRect(rt->Layout(c.parent), c.expected);
+    }
+    // Scale grows the element about its pivot (pulses).
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+    rt->anchoredPosition = {};
+    rt->sizeDelta = {100, 100};
+    o->transform().SetLocalScale({1.2f, 1.2f, 1});
+    ExpectRect(rt->Layout(hd), {580, 300, 120, 120});
+}
+
+TEST(LetterboxTest, TheDesignAreaFitsAnyWindowAndPointsMapBothWays) {
+    struct Case {
+        Vec2 window;
+        float scale;
+        Vec2 offset;
+    };
+    for (Case c : {Case{{1280, 720}, 1, {0, 0}}, Case{{1920, 1080}, 1.5f, {0, 0}},
+                   Case{{1000, 1000}, 1000.0f / 1280, {0, (1000 - 562.5f) / 2}},
+                   Case{{2560, 720}, 1, {640, 0}}}) {
+        Letterbox box = Letterbox::Fit(c.window);
+        EXPECT_NEAR(box.scale, c.scale, 1e-4);
+        EXPECT_NEAR(box.offset.x, c.offset.x, 1e-3);
+        EXPECT_NEAR(box.offset.y, c.offset.y, 1e-3);
+        // The window's top-left of the design area is the design's top-left (0, 720).
+        Vec2 topLeft = box.WindowToDesign(c.offset);
+        EXPECT_NEAR(topLeft.x, 0, 1e-3);
+        EXPECT_NEAR(topLeft.y, 720, 1e-3);
+        Vec2 back = box.DesignToWindow(box.WindowToDesign({c.window.x * 0.3f, c.window.y * 0.6f}));
+        EXPECT_NEAR(back.x, c.window.x * 0.3f, 1e-2);
+        EXPECT_NEAR(back.y, c.window.y * 0.6f, 1e-2);
+    }
+}
+
+TEST_F(UiTest, HitTestFindsOnlyActiveElementsThatTakeTouches) {
+    UiSystem& ui = UiSystem::Of(engine);
+    // Over the button: the button's image (the label does not take touches).
+    auto hits = ui.RaycastAll({640, 360});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->name(), "Play");
+    // Over the disabled image, the inactive panel, or nothing but the backdrop.
+    EXPECT_TRUE(ui.RaycastAll({1200, 650}).empty());
+    EXPECT_TRUE(ui.RaycastAll({50, 50}).empty());
+    EXPECT_TRUE(ui.RaycastAll({640, 100}).empty());
+    // Switched on, they take touches; a whole screen switched off takes none.
+    engine.Find("Screen/Corner")->GetComponent<Image>()->SetEnabled(true);
+    EXPECT_EQ(ui.RaycastAll({1200, 650}).size(), 1u);
+    engine.Find("Screen")->SetActive(false);
+    EXPECT_TRUE(ui.RaycastAll({640, 360}).empty());
+    EXPECT_TRUE(ui.DrawOrder().empty());
+}
+
+TEST_F(UiTest, ATapOnAButtonRunsItsActionOnceAndSlidingOffCancels) {
+    UiSystem& ui = UiSystem::Of(engine);
+    auto* counter = engine.Find("Screen")->GetComponent<Counter>();
+    auto* button = engine.Find("Screen/Play")->GetComponent<Button>();
+    ui.PointerDown(1, {640, 360});
+    EXPECT_TRUE(button->pressed());
+    ui.PointerUp(1, {650, 370});
+    EXPECT_FALSE(button->pressed());
+    EXPECT_EQ(counter->clicks, 1);
+
+    ui.PointerDown(1, {640, 360});
+    ui.PointerUp(1, {640, 100});  // lifted off the button
+    EXPECT_EQ(counter->clicks, 1);
+
+    button->interactable = false;
+    ui.PointerDown(2, {640, 360});
+    ui.PointerUp(2, {640, 360});
+    EXPECT_EQ(counter->clicks, 1);
+    // The image still takes the touch, so the game does not treat it as a rope touch.
+    EXPECT_TRUE(ui.IsPointerOverUI({640, 360}));
+}
+
+TEST(ImageFillTest, AHorizontalFillDrawsTheLeftPart) {
+    Image image;
+    Rect r{100, 10, 400, 20};
+    struct Case {
+        FillMethod method;
+        float amount;
+        float width;
+    };
+    for (Case c : {Case{FillMethod::Horizontal, 0.25f, 100}, Case{FillMethod::Horizontal, 0, 0},
+                   Case{FillMethod::Horizontal, 1.5f, 400}, Case{FillMethod::Horizontal, -1, 0},
+                   Case{FillMethod::None, 0.25f, 400}}) {
+        image.fillMethod = c.method;
+        image.fillAmount = c.amount;
+        Rect f = image.FilledRect(r);
+        EXPECT_FLOAT_EQ(f.width, c.width) << c.amount;
+        EXPECT_FLOAT_EQ(f.x, 100);
+    }
+}
+
+TEST(CameraTest, WorldAndScreenPointsMapThroughTheOrthographicView) {
+    Engine engine;
+    RegisterRenderTypes();
+    auto* cam = engine.CreateGameObject("Cam")->AddComponent<Camera>();
+    cam->orthographicSize = 6;
+    cam->transform().SetPosition({10, 3, -10});
+    EXPECT_EQ(Camera::main(engine), cam);
+    EXPECT_EQ(cam->WorldToScreenPoint({10, 3, 0}), Screen::Center());
+    Vec2 top = cam->WorldToScreenPoint({10, 9, 0});
+    EXPECT_NEAR(top.y, 720, 1e-3);
+    Vec3 w = cam->ScreenToWorldPoint({0, 0});
+    EXPECT_NEAR(w.x, 10 - 6 * 1280.0f / 720, 1e-3);
+    EXPECT_NEAR(w.y, -3, 1e-3);
+    cam->gameObject().SetActive(false);
+    EXPECT_EQ(Camera::main(engine), nullptr);
+}
+
+}  // namespace
+}  // namespace tw
