@@ -39,6 +39,7 @@ std::optional<FontFiles> FindGameFonts() {
     if (FcInit()) {
         files.regular = Match("DejaVu Sans:style=Book", "DejaVu Sans");
         files.bold = Match("DejaVu Sans:style=Bold", "DejaVu Sans");
+        FcFini();
     }
     // Where Debian puts them, should fontconfig itself be unusable.
     const char* dir = "/usr/share/fonts/truetype/dejavu/";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/device/ControllerRumbleDevice.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
@@ -26,7 +27,9 @@ struct SdlSession {
     SDL_Renderer* renderer = nullptr;
     std::vector<SDL_GameController*> controllers;
     bool ttf = false;
+    bool rumble = false;
     ~SdlSession() {
+        if (rumble) VibrationDevice::Install(nullptr);
         for (SDL_GameController* c : controllers) SDL_GameControllerClose(c);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -84,6 +87,9 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
             "use --headless.");
         return 1;
     }
+    // Vibration goes to the rumble of the controllers opened below.
+    VibrationDevice::Install(&ControllerRumbleDevice::Desktop());
+    sdl.rumble = true;
     // Without a display SDL may fall back to a driver that shows nothing at all.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {

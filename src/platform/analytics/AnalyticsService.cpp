@@ -1,0 +1,256 @@
+#include "platform/analytics/AnalyticsService.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <thread>
+
+#include "platform/engine/Debug.h"
+
+namespace tw {
+
+// ---- AnalyticsParams ----
+
+AnalyticsParams::AnalyticsParams(std::initializer_list<Entry> entries) {
+    for (const Entry& e : entries) Add(e.first, e.second);
+}
+
+AnalyticsParams& AnalyticsParams::Add(std::string key, AnalyticsValue value) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.first == key; });
+    if (it != entries_.end())
+        it->second = std::move(value);
+    else
+        entries_.emplace_back(std::move(key), std::move(value));
+    return *this;
+}
+
+const AnalyticsValue* AnalyticsParams::Find(std::string_view key) const {
+    for (const Entry& e : entries_)
+        if (e.first == key) return &e.second;
+    return nullptr;
+}
+
+// ---- The installed service ----
+
+namespace {
+
+class DiscardingAnalyticsService final : public AnalyticsService {
+public:
+    void ReportEvent(const std::string&, AnalyticsParams) override {}
+};
+
+std::atomic<AnalyticsService*> gInstalled{nullptr};
+
+}  // namespace
+
+AnalyticsService::~AnalyticsService() {
+    AnalyticsService* self = this;
+    gInstalled.compare_exchange_strong(self, nullptr);
+}
+
+AnalyticsService& AnalyticsService::Instance() {
+    static DiscardingAnalyticsService discard;
+    AnalyticsService* installed = gInstalled.load(std::memory_order_acquire);
+    return installed ? *installed : discard;
+}
+
+void AnalyticsService::Install(AnalyticsService* service) {
+    gInstalled.store(service, std::memory_order_release);
+}
+
+// ---- MemoryAnalyticsService ----
+
+void MemoryAnalyticsService::ReportEvent(const std::string& name, AnalyticsParams params) {
+    std::lock_guard lock(mutex_);
+    events_.push_back({name, std::move(params)});
+}
+
+std::vector<MemoryAnalyticsService::Event> MemoryAnalyticsService::Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+void MemoryAnalyticsService::Clear() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+}
+
+// ---- FileAnalyticsService ----
+
+struct FileAnalyticsService::Writer {
+    Writer(std::filesystem::path f, size_t max) : file(std::move(f)), maxQueued(max) {}
+
+    const std::filesystem::path file;
+    const size_t maxQueued;
+
+    std::mutex mutex;
+    std::condition_variable wake;      // lines queued, or stopping
+    std::condition_variable progress;  // `finished` moved
+    std::deque<std::string> queue;
+    uint64_t accepted = 0;  // lines ever queued
+    uint64_t finished = 0;  // of those, written or dropped
+    bool stopping = false;
+    bool overflowing = false;
+    uint64_t overflowDropped = 0;
+
+    // Writer thread only.
+    bool failing = false;
+    uint64_t failDropped = 0;
+
+    std::thread thread;
+
+    void Run();
+    void Append(const std::deque<std::string>& batch);
+    bool WriteAll(const std::deque<std::string>& batch, std::string& error);
+};
+
+void FileAnalyticsService::Writer::Run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        wake.wait(lock, [&] { return stopping || !queue.empty(); });
+        if (queue.empty()) return;
+        std::deque<std::string> batch;
+        batch.swap(queue);
+        lock.unlock();
+        Append(batch);
+        lock.lock();
+
+        // Logged before `finished` moves, so whoever flushed sees the line.
+        if (overflowing) {
+            Debug::Log("Analytics: the event queue has room again; " +
+                       std::to_string(overflowDropped) + " events were dropped while it was full.");
+            overflowing = false;
+            overflowDropped = 0;
+        }
+        finished += batch.size();
+        progress.notify_all();
+    }
+}
+
+void FileAnalyticsService::Writer::Append(const std::deque<std::string>& batch) {
+    std::string error;
+    if (WriteAll(batch, error)) {
+        if (failing)
+            Debug::Log("Analytics: writing " + file.string() + " works again; " +
+                       std::to_string(failDropped) + " events were dropped meanwhile.");
+        failing = false;
+        failDropped = 0;
+        return;
+    }
+    failDropped += batch.size();
+    // One line per failing stretch: a full disk would otherwise log on every event.
+    if (!failing)
+        Debug::LogError("Analytics: cannot write " + file.string() + " (" + error +
+                        "); events are dropped until it works again.");
+    failing = true;
+}
+
+bool FileAnalyticsService::Writer::WriteAll(const std::deque<std::string>& batch,
+                                            std::string& error) {
+    std::filesystem::path parent = file.parent_path();
+    if (!parent.empty()) {
+        std::error_code ignored;  // a folder that cannot be made shows up as a failed open
+        std::filesystem::create_directories(parent, ignored);
+    }
+    // Opened per batch, so a file that is moved, deleted or fixed meanwhile is picked up.
+    std::FILE* f = std::fopen(file.c_str(), "a");
+    if (f == nullptr) {
+        error = std::generic_category().message(errno);
+        return false;
+    }
+    int err = 0;
+    for (const std::string& line : batch) {
+        if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) {
+            err = errno;
+            break;
+        }
+    }
+    if (err == 0 && std::fflush(f) != 0) err = errno;
+    if (std::fclose(f) != 0 && err == 0) err = errno;
+    if (err == 0) return true;
+    error = std::generic_category().message(err);
+    return false;
+}
+
+FileAnalyticsService::FileAnalyticsService(std::filesystem::path file, size_t maxQueuedLines)
+    : file_(std::move(file)),
+      writer_(std::make_unique<Writer>(file_, std::max<size_t>(1, maxQueuedLines))) {
+    writer_->thread = std::thread([w = writer_.get()] { w->Run(); });
+}
+
+FileAnalyticsService::~FileAnalyticsService() {
+    {
+        std::lock_guard lock(writer_->mutex);
+        writer_->stopping = true;
+    }
+    writer_->wake.notify_one();
+    writer_->thread.join();
+}
+
+void FileAnalyticsService::ReportEvent(const std::string& name, AnalyticsParams params) {
+    std::string line = FormatLine(Clock::Current().UtcNow(), name, params);
+    line += '\n';
+    Writer& w = *writer_;
+    bool queued = false;
+    bool firstDrop = false;
+    {
+        std::lock_guard lock(w.mutex);
+        // Lines the writer holds count too: a stuck write must not let memory grow.
+        if (w.accepted - w.finished < w.maxQueued) {
+            w.queue.push_back(std::move(line));
+            ++w.accepted;
+            queued = true;
+        } else {
+            // The newest goes: what is queued already keeps its order.
+            ++w.overflowDropped;
+            firstDrop = !w.overflowing;
+            w.overflowing = true;
+        }
+    }
+    if (queued) w.wake.notify_one();
+    if (firstDrop)
+        Debug::LogError("Analytics: " + std::to_string(w.maxQueued) + " events wait for " +
+                        file_.string() + "; newer events are dropped until the writer catches up.");
+}
+
+void FileAnalyticsService::Flush() {
+    Writer& w = *writer_;
+    std::unique_lock lock(w.mutex);
+    const uint64_t target = w.accepted;
+    w.progress.wait(lock, [&] { return w.finished >= target; });
+}
+
+std::string FileAnalyticsService::FormatLine(Clock::UtcTime at, const std::string& name,
+                                             const AnalyticsParams& params) {
+    nlohmann::ordered_json line;
+    line["time"] = FormatTime(at);
+    line["event"] = name;
+    nlohmann::ordered_json& out = line["params"] = nlohmann::ordered_json::object();
+    for (const AnalyticsParams::Entry& entry : params)
+        std::visit([&](const auto& v) { out[entry.first] = v; }, entry.second);
+    // Invalid UTF-8 in a text must not throw on the reporting thread.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string FileAnalyticsService::FormatTime(Clock::UtcTime at) {
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(at);
+    const auto day = floor<days>(ms);
+    const year_month_day date{day};
+    const hh_mm_ss time{ms - day};
+    char text[64];
+    std::snprintf(
+        text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+        static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
+    return text;
+}
+
+}  // namespace tw

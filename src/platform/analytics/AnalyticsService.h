@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/engine/Clock.h"
+
+namespace tw {
+
+// One parameter value: a 32-bit integer, a boolean, a text, or a text that is absent (null).
+using AnalyticsValue = std::variant<int32_t, bool, std::string, std::nullptr_t>;
+
+// An event's parameters, in the order they were added: the analytics side shows them so.
+class AnalyticsParams {
+public:
+    using Entry = std::pair<std::string, AnalyticsValue>;
+
+    AnalyticsParams() = default;
+    AnalyticsParams(std::initializer_list<Entry> entries);
+
+    // A key that is already present keeps its place and takes the new value.
+    AnalyticsParams& Add(std::string key, AnalyticsValue value);
+    // Null when the key is absent.
+    const AnalyticsValue* Find(std::string_view key) const;
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    friend bool operator==(const AnalyticsParams&, const AnalyticsParams&) = default;
+
+private:
+    std::vector<Entry> entries_;
+};
+
+// Where the game's events go. Reporting never blocks on delivery and never fails: what a
+// service does with an event it cannot deliver is its own concern.
+class AnalyticsService {
+public:
+    // A service that goes away while installed uninstalls itself, so Instance() never dangles.
+    virtual ~AnalyticsService();
+
+    // The service owns the parameters from here on.
+    virtual void ReportEvent(const std::string& name, AnalyticsParams params) = 0;
+
+    // The installed service; one that discards every event while none is installed.
+    static AnalyticsService& Instance();
+    // Not owned: it must outlive its installation. Null uninstalls.
+    static void Install(AnalyticsService* service);
+};
+
+// Keeps every event in memory (tests, tools).
+class MemoryAnalyticsService final : public AnalyticsService {
+public:
+    struct Event {
+        std::string name;
+        AnalyticsParams params;
+    };
+
+    void ReportEvent(const std::string& name, AnalyticsParams params) override;
+
+    // A copy: hold on to it, not to a part of a temporary.
+    std::vector<Event> Events() const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
+// The desktop service: appends one JSON object per event and line to a file,
+//   {"time":"2026-12-23T04:55:01.123Z","event":"login","params":{"coins":10,...}}
+// The line is built on the reporting thread with the time of the report; a writer thread
+// does all file work, so a slow, full or missing disk never stalls a frame. An event that
+// cannot be written, or finds the queue full, is dropped with one error line per episode.
+class FileAnalyticsService final : public AnalyticsService {
+public:
+    static constexpr size_t kDefaultMaxQueuedLines = 10000;
+
+    // maxQueuedLines bounds the events reported but not yet written, the writer's own included.
+    explicit FileAnalyticsService(std::filesystem::path file,
+                                  size_t maxQueuedLines = kDefaultMaxQueuedLines);
+    // Writes (or drops) everything queued, then stops the writer.
+    ~FileAnalyticsService() override;
+    FileAnalyticsService(const FileAnalyticsService&) = delete;
+    FileAnalyticsService& operator=(const FileAnalyticsService&) = delete;
+
+    void ReportEvent(const std::string& name, AnalyticsParams params) override;
+    // Returns once every event reported before the call is written or dropped.
+    void Flush();
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // The line for an event, without its line break.
+    static std::string FormatLine(Clock::UtcTime at, const std::string& name,
+                                  const AnalyticsParams& params);
+    // "yyyy-MM-ddTHH:mm:ss.fffZ"; the fraction is cut, not rounded, to milliseconds.
+    static std::string FormatTime(Clock::UtcTime at);
+
+private:
+    struct Writer;
+
+    std::filesystem::path file_;
+    std::unique_ptr<Writer> writer_;
+};
+
+}  // namespace tw

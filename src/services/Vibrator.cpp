@@ -1,0 +1,56 @@
+#include "services/Vibrator.h"
+
+#include <memory>
+
+#include "platform/device/VibrationDevice.h"
+
+namespace tw {
+
+namespace {
+std::unique_ptr<Vibrator> singleton;
+}  // namespace
+
+Vibrator& Vibrator::Instance() {
+    if (!singleton) singleton = std::make_unique<Vibrator>(VibrationDevice::Current());
+    return *singleton;
+}
+
+void Vibrator::ResetInstanceForTesting() {
+    singleton.reset();
+}
+
+void Vibrator::MakeVibrationLight() {
+    Instance().VibrateLight();
+}
+
+void Vibrator::MakeVibrationHard() {
+    Instance().VibrateHard();
+}
+
+Vibrator::Vibrator(VibrationDevice* device) : sysService(device) {}
+
+void Vibrator::VibrateLight() {
+    Vibrate(LIGHT_MILLISECONDS);
+}
+
+void Vibrator::VibrateHard() {
+    Vibrate(HARD_MILLISECONDS);
+}
+
+void Vibrator::Vibrate(int64_t milliseconds) {
+    if (sysService) sysService->Vibrate(milliseconds);
+}
+
+void Vibrator::Vibrate(const std::vector<int64_t>& pattern, int repeat) {
+    if (sysService) sysService->Vibrate(pattern, repeat);
+}
+
+void Vibrator::Cancel() {
+    if (sysService) sysService->Cancel();
+}
+
+bool Vibrator::HasVibrator() {
+    return sysService && sysService->HasVibrator();
+}
+
+}  // namespace tw

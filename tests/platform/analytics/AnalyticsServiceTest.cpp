@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/analytics/AnalyticsService.h"
+#include "platform/engine/Clock.h"
+#include "support/LogCapture.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+Clock::UtcTime Utc(sys_days day, microseconds timeOfDay = {}) {
+    return Clock::UtcTime{day} + timeOfDay;
+}
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string EventOf(const std::string& line) {
+    return nlohmann::json::parse(line).at("event").get<std::string>();
+}
+
+class FileAnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        dir = fs::temp_directory_path() /
+              ("tw-analytics-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+               "-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        Clock::Install(clock);
+    }
+    void TearDown() override {
+        Clock::Install(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path dir;
+    std::shared_ptr<FakeClock> clock =
+        std::make_shared<FakeClock>(Utc(2026y / December / 23, 4h + 55min + 1s + 123456us));
+    test::LogCapture log;
+};
+
+TEST_F(FileAnalyticsTest, EachEventIsOneJsonLineStampedWhenReported) {
+    FileAnalyticsService service(dir / "events.jsonl");
+    service.ReportEvent("levelStarted", {{"zeta", 7},
+                                         {"alpha", true},
+                                         {"version", "7"},
+                                         {"missing", nullptr},
+                                         {"min", INT32_MIN},
+                                         {"quote", "a\"b\nc"},
+                                         {"broken", "\xff"}});
+    clock->Advance(2500ms);
+    service.ReportEvent("firstLaunch", {});
+    service.Flush();
+
+    // Keys stay in the order given; a newline inside a text cannot split the line; bad
+    // UTF-8 is replaced instead of throwing on the game's thread.
+    EXPECT_EQ(ReadLines(service.file()),
+              (std::vector<std::string>{
+                  R"({"time":"2026-12-23T04:55:01.123Z","event":"levelStarted","params":{)"
+                  R"("zeta":7,"alpha":true,"version":"7","missing":null,"min":-2147483648,)"
+                  R"("quote":"a\"b\nc","broken":")"
+                  "\xEF\xBF\xBD"
+                  R"("}})",
+                  R"({"time":"2026-12-23T04:55:03.623Z","event":"firstLaunch","params":{}})",
+              }));
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST(FileAnalyticsTimeTest, MillisecondsAreCutNotRounded) {
+    struct Case {
+        Clock::UtcTime at;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Utc(1970y / January / 1), "1970-01-01T00:00:00.000Z"},
+        {Utc(2026y / December / 31, 23h + 59min + 59s + 999999us), "2026-12-31T23:59:59.999Z"},
+        {Utc(2024y / February / 29, 12h + 1ms), "2024-02-29T12:00:00.001Z"},
+        // Before 1970 the fraction still counts forward from the earlier second.
+        {Utc(1970y / January / 1) - 1us, "1969-12-31T23:59:59.999Z"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileAnalyticsService::FormatTime(c.at), c.text);
+}
+
+TEST_F(FileAnalyticsTest, ClosingWritesEverythingAndALaterServiceAppends) {
+    const fs::path file = dir / "not" / "yet" / "there" / "events.jsonl";
+    {
+        FileAnalyticsService first(file);
+        first.ReportEvent("login", {});
+        first.ReportEvent("levelStarted", {{"levelIndex", 0}});
+    }
+    {
+        FileAnalyticsService second(file);
+        second.ReportEvent("levelComplete", {{"levelIndex", 0}});
+    }
+    std::vector<std::string> events;
+    for (const std::string& line : ReadLines(file)) events.push_back(EventOf(line));
+    EXPECT_EQ(events, (std::vector<std::string>{"login", "levelStarted", "levelComplete"}));
+}
+
+// A target that cannot be written, and how a player's machine might get it fixed.
+struct BrokenTarget {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> breakIt;
+    std::function<void(const fs::path& file)> fix;  // empty: stays broken
+};
+
+class FailingWriteTest : public FileAnalyticsTest,
+                         public ::testing::WithParamInterface<BrokenTarget> {};
+
+TEST_P(FailingWriteTest, LogsOnceDropsAndRecovers) {
+    const fs::path file = GetParam().breakIt(dir);
+    if (file.empty()) GTEST_SKIP() << "not available here";
+    FileAnalyticsService service(file);
+    for (int i = 0; i < 3; ++i) {
+        service.ReportEvent("levelFailed", {{"levelIndex", i}});
+        service.Flush();
+    }
+    auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+
+    if (!GetParam().fix) return;
+    GetParam().fix(file);
+    service.ReportEvent("login", {});
+    service.Flush();
+    auto lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(EventOf(lines[0]), "login");
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.Contains("works again"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FailingWriteTest,
+    ::testing::Values(BrokenTarget{"PathIsAFolder",
+                                   [](const fs::path& dir) {
+                                       fs::create_directories(dir / "events.jsonl" / "inside");
+                                       return dir / "events.jsonl";
+                                   },
+                                   [](const fs::path& file) { fs::remove_all(file); }},
+                      BrokenTarget{"ParentIsAFile",
+                                   [](const fs::path& dir) {
+                                       std::ofstream(dir / "logs") << "x";
+                                       return dir / "logs" / "events.jsonl";
+                                   },
+                                   [](const fs::path& file) { fs::remove(file.parent_path()); }},
+                      BrokenTarget{"DiskFull",
+                                   [](const fs::path&) {
+                                       return fs::exists("/dev/full") ? fs::path("/dev/full")
+                                                                      : fs::path();
+                                   },
+                                   {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileAnalyticsTest, ReportingNeverWaitsForTheDiskAndTheQueueIsBounded) {
+    // Opening a pipe for writing blocks until someone reads it: a disk that hangs.
+    const fs::path file = dir / "stalled";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    FileAnalyticsService service(file, 3);
+    for (int i = 0; i < 10; ++i) service.ReportEvent("levelStarted", {{"levelIndex", i}});
+    const auto errorsWhileStalled = log.Errors();
+
+    // Unblock the writer before anything can fail, or its last flush would hang.
+    int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    service.Flush();
+    // Once the writer catches up, events get in again.
+    service.ReportEvent("levelStarted", {{"levelIndex", 10}});
+    service.Flush();
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(reader);
+
+    // What the stuck writer already held counts against the bound, so exactly three got in.
+    std::vector<int> written;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        written.push_back(nlohmann::json::parse(line)["params"]["levelIndex"].get<int>());
+    EXPECT_EQ(written, (std::vector<int>{0, 1, 2, 10}));
+    EXPECT_EQ(errorsWhileStalled.size(), 1u);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.Contains("room again"));
+}
+
+TEST(AnalyticsInstanceTest, DiscardsUntilInstalledAndNeverDangles) {
+    AnalyticsService::Instance().ReportEvent("login", {});
+    {
+        MemoryAnalyticsService memory;
+        AnalyticsService::Install(&memory);
+        AnalyticsService::Instance().ReportEvent("login", {{"coins", 5}});
+        ASSERT_EQ(memory.Events().size(), 1u);
+        EXPECT_EQ(memory.Events()[0].params, (AnalyticsParams{{"coins", 5}}));
+    }
+    // The service is gone; reporting falls back to discarding instead of a dead object.
+    EXPECT_EQ(dynamic_cast<MemoryAnalyticsService*>(&AnalyticsService::Instance()), nullptr);
+    AnalyticsService::Instance().ReportEvent("login", {});
+}
+
+TEST(AnalyticsParamsTest, AKeyAddedAgainKeepsItsPlace) {
+    AnalyticsParams params;
+    params.Add("a", 1).Add("b", true).Add("a", "x");
+    EXPECT_EQ(params, (AnalyticsParams{{"a", "x"}, {"b", true}}));
+    ASSERT_NE(params.Find("b"), nullptr);
+    EXPECT_EQ(params.Find("c"), nullptr);
+}
+
+}  // namespace
+}  // namespace tw
