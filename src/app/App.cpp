@@ -10,6 +10,7 @@
 #include "app/DataFolder.h"
 #include "app/EngineSettings.h"
 #include "game/GameTypes.h"
+#include "platform/analytics/AnalyticsService.h"
 #include "platform/engine/Backend.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
@@ -115,6 +116,11 @@ int RunApp(int argc, char** argv) {
     EngineSettings settings = EngineSettings::Load(*assets);
     auto store = PrefStore::Open({.path = ec ? "" : (data / "prefs.db").string()});
     PlayerPrefs::Install(store.get());
+    std::unique_ptr<FileAnalyticsService> analytics;
+    if (!ec) {
+        analytics = std::make_unique<FileAnalyticsService>(data / "analytics.jsonl");
+        AnalyticsService::Install(analytics.get());
+    }
 
     int code = 0;
     {
@@ -137,6 +143,8 @@ int RunApp(int argc, char** argv) {
         // Destruction steps may still save.
         engine.UnloadScene();
     }
+    AnalyticsService::Install(nullptr);
+    analytics.reset();  // writes out what is queued
     store->Close();
     PlayerPrefs::Install(nullptr);
     Debug::Log("Tumblewick stopped.");

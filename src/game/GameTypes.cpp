@@ -4,6 +4,7 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "game/LevelNumberLabel.h"
 #include "game/loading.h"
 #include "platform/engine/Reflection.h"
 #include "services/GameConfiguration.h"
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
     r.Register<LevelController>("LevelController");
     r.Register<loading>("loading");
     r.Register<ConsentScreen>("ConsentScreen");
+    r.Register<LevelNumberLabel>("LevelNumberLabel");
 }
 
 }  // namespace tw

@@ -149,3 +149,46 @@ TEST_F(AppTest, ScreenshotInAWindowUnderXvfbShowsTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+int CountLines(const fs::path& file, const std::string& fragment) {
+    std::ifstream in(file);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find(fragment) != std::string::npos;
+    return n;
+}
+
+std::string QueryText(const fs::path& db, const char* sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    sqlite3_stmt* st = nullptr;
+    std::string v;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return v;
+}
+
+TEST_F(AppTest, TwoRunsReportTheFirstLaunchOnceAndStoreItsDate) {
+    fs::create_directories(data);
+    Exec(data / "prefs.db",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES "
+         "('result_gdpr', 1)");
+    for (int run = 0; run < 2; ++run) {
+        Result r = RunGame("--headless --frames 30 --data-dir " + data.string());
+        ASSERT_EQ(r.code, 0) << r.output;
+    }
+    EXPECT_EQ(CountLines(data / "analytics.jsonl", "\"event\":\"firstLaunch\""), 1);
+    EXPECT_EQ(CountLines(data / "analytics.jsonl", "\"params\":{}"), 1);
+    std::string first =
+        QueryText(data / "prefs.db", "SELECT value FROM prefs WHERE key = 'FirstLaunchDate'");
+    EXPECT_EQ(first.size(), 10u) << first;  // MM/dd/yyyy
+    EXPECT_EQ(first[2], '/');
+    EXPECT_EQ(
+        QueryText(data / "prefs.db", "SELECT value FROM prefs WHERE key = 'LastRankingEventDate'"),
+        "01/01/0001");
+}
+
+}  // namespace

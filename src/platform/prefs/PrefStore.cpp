@@ -56,6 +56,10 @@ public:
 
     void SetInt(std::string_view key, int value) override {
         auto it = values_.find(key);
+        // The game saves its whole profile on every change: unchanged keys cost nothing.
+        if (it != values_.end() && std::get_if<int>(&it->second) &&
+            std::get<int>(it->second) == value)
+            return;
         if (it != values_.end())
             it->second = value;
         else
@@ -65,6 +69,10 @@ public:
 
     void SetString(std::string_view key, std::string_view value) override {
         auto it = values_.find(key);
+        if (it != values_.end()) {
+            const std::string* old = std::get_if<std::string>(&it->second);
+            if (old && *old == value) return;
+        }
         if (it == values_.end())
             values_.emplace(std::string(key), std::string(value));
         else if (std::string* s = std::get_if<std::string>(&it->second))

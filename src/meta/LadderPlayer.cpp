@@ -1,0 +1,43 @@
+#include "meta/LadderPlayer.h"
+
+#include "platform/engine/Random.h"
+#include "profile/PlayerProfile.h"
+
+namespace tw {
+
+LadderPlayer::LadderPlayer(std::string name, int targetRating, bool randomActivity)
+    : Name(std::move(name)), TargetRating(targetRating) {
+    DateTime today = DateTime::Today();
+    DateTime tomorrow = today.AddDays(1);
+    if (randomActivity) {
+        int g = Random::Global().Range(420, 720);
+        int l = Random::Global().Range(0, 240);
+        StartActitity = today.AddMinutes(g);
+        EndActitity = tomorrow.AddMinutes(-l);
+    } else {
+        StartActitity = today;
+        EndActitity = tomorrow;
+    }
+}
+
+LadderPlayer::LadderPlayer(std::string name, int targetRating, DateTime startActivity,
+                           DateTime endActivity)
+    : Name(std::move(name)),
+      TargetRating(targetRating),
+      StartActitity(startActivity),
+      EndActitity(endActivity) {}
+
+LadderPlayer::LadderPlayer(std::string name, bool isPlayer)
+    : Name(std::move(name)), IsPlayer(isPlayer) {}
+
+int LadderPlayer::Rating() const {
+    if (IsPlayer) return PlayerProfile::LevelsCompletedInLastRankingEvent();
+    if (DateTime::Now() <= StartActitity) return 0;
+    if (DateTime::Now() > EndActitity) return TargetRating;
+    double elapsed = (DateTime::Now() - StartActitity).TotalMinutes();
+    double span = (EndActitity - StartActitity).TotalMinutes();
+    // Inside the window elapsed <= span, so the result stays within the target.
+    return static_cast<int>(elapsed / span * TargetRating);
+}
+
+}  // namespace tw

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "meta/LadderPlayer.h"
+#include "meta/Quest.h"
+#include "platform/engine/DateTime.h"
+
+namespace tw {
+
+// The player's whole state, process-wide, over the preference store. Loaded as a whole on
+// the first read or write of any persisted property; saved as a whole on every write (the
+// store is write-behind, so a save costs the frame microseconds). Main thread only.
+class PlayerProfile {
+public:
+    PlayerProfile() = delete;
+
+    static const std::string& PlayerName();
+    static void SetPlayerName(const std::string& v);
+    static int CurrentLevel();
+    static void SetCurrentLevel(int v);
+    static int Coins();
+    static void SetCoins(int v);
+    static int FlipsToday();
+    static void SetFlipsToday(int v);
+    static int LevelsPassedToday();
+    static void SetLevelsPassedToday(int v);
+    static int CoinsCollectedToday();
+    static void SetCoinsCollectedToday(int v);
+    // UTC; read only.
+    static DateTime FirstLaunchDate();
+    static DateTime LastPlayTime();
+    static void SetLastPlayTime(DateTime v);
+    static DateTime LastVideoAdShow();
+    static void SetLastVideoAdShow(DateTime v);
+    static int LevelsStartedCount();
+    static void SetLevelsStartedCount(int v);
+    static int LevelsFailedCount();
+    static void SetLevelsFailedCount(int v);
+    static int LevelsPassedCount();
+    static void SetLevelsPassedCount(int v);
+    static int CurrentLevelTriesCount();
+    static void SetCurrentLevelTriesCount(int v);
+    // Kept within 0..100 on every write.
+    static int AveragePerformance();
+    static void SetAveragePerformance(int v);
+    static int Rank();
+    static void SetRank(int v);
+    static DateTime LastRankingEventDate();
+    static void SetLastRankingEventDate(DateTime v);
+    static DateTime LastRankingEventWonTime();
+    static void SetLastRankingEventWonTime(DateTime v);
+    static DateTime LastRankingEventRewardTime();
+    static void SetLastRankingEventRewardTime(DateTime v);
+    static int LevelsCompletedInLastRankingEvent();
+    static void SetLevelsCompletedInLastRankingEvent(int v);
+    // The profile's own list; callers read it and replace it whole.
+    static const std::vector<LadderPlayer>& RatingEventPlayers();
+    static void SetRatingEventPlayers(std::vector<LadderPlayer> players);
+
+    static void IncreaseCurrentLevelTriesCount();
+
+    // In memory only; 0 at every launch.
+    static int LevelsPlayedAfterAd();
+    static void SetLevelsPlayedAfterAd(int v);
+    static int ShortVideoAdDisplaysCount();
+    static void SetShortVideoAdDisplaysCount(int v);
+
+    // Read from (and written to) the store on every call, never cached.
+    static std::string DefaultCharacterName();
+    static void SetDefaultCharacterName(const std::string& name);
+
+    // Quest persistence: straight to the store, without the profile's fields.
+    static std::unique_ptr<LevelPassedQuest> GetLevelPassedQuestProgress();
+    static std::unique_ptr<CoinsCollectedQuest> GetCoinsCollectedQuestProgress();
+    static std::unique_ptr<FlipsQuest> GetFlipsQuestProgress();
+    static void SaveLevelPassedQuestProgress(const LevelPassedQuest& quest);
+    static void SaveCoinsCollectedQuestProgress(const CoinsCollectedQuest& quest);
+    static void SaveFlipsQuestProgress(const FlipsQuest& quest);
+    static DateTime GetQuestExpirationDay();
+    static void SetQuestExpirationDay(DateTime expDay);
+
+    static void CheckPrefs();
+    static void LoadPrefs();
+    static void SavePrefs();
+    static void ReadRatingEventPlayersFromPrefs();
+    static void WriteRatingEventPlayersToPrefs();
+
+    // Back to the unloaded state of a fresh launch (tests, and a second engine in one process).
+    static void ResetForNewLaunch();
+};
+
+}  // namespace tw

@@ -1,0 +1,225 @@
+#include "profile/ProfileFixture.h"
+
+namespace tw {
+namespace {
+
+using test::ProfileTest;
+
+// Counts the reads that reach the store, to see that the profile loads once.
+class CountingStore final : public PrefStore {
+public:
+    explicit CountingStore(PrefStore& inner) : inner_(inner) {}
+    mutable int reads = 0;
+    bool HasKey(std::string_view k) const override { return ++reads, inner_.HasKey(k); }
+    int GetInt(std::string_view k, int d) const override { return ++reads, inner_.GetInt(k, d); }
+    std::string GetString(std::string_view k, std::string_view d) const override {
+        return ++reads, inner_.GetString(k, d);
+    }
+    void SetInt(std::string_view k, int v) override { inner_.SetInt(k, v); }
+    void SetString(std::string_view k, std::string_view v) override { inner_.SetString(k, v); }
+    void DeleteKey(std::string_view k) override { inner_.DeleteKey(k); }
+    void Flush() override {}
+    bool FlushAndWait() override { return true; }
+    void Close() override {}
+
+private:
+    PrefStore& inner_;
+};
+
+TEST_F(ProfileTest, FirstLaunchStoresItsDateOnceAndTheNextLaunchReadsItAsMidnight) {
+    game->GameConfiguration->SetLevelCompexity_default(45);
+    EXPECT_EQ(PlayerProfile::Coins(), 0);
+    EXPECT_EQ(PlayerProfile::CurrentLevel(), 0);
+    EXPECT_EQ(PlayerProfile::AveragePerformance(), 45);
+    EXPECT_FALSE(store->HasKey("AveragePerformance"));  // taken, not stored
+    EXPECT_EQ(store->GetString("FirstLaunchDate"), "12/23/2026");
+    EXPECT_EQ(store->GetString("LastRankingEventDate"), "01/01/0001");
+    EXPECT_TRUE(PlayerProfile::RatingEventPlayers().empty());
+    EXPECT_EQ(FirstLaunchEvents(), 1);
+    for (const auto& e : analytics.Events()) {
+        if (e.name == "firstLaunch") {
+            EXPECT_TRUE(e.params.empty());
+        }
+    }
+    // This run keeps the full time of day.
+    EXPECT_EQ(PlayerProfile::FirstLaunchDate().Hour(), 10);
+
+    clock->Advance(std::chrono::hours(30));
+    Relaunch();
+    EXPECT_EQ(PlayerProfile::Coins(), 0);
+    EXPECT_EQ(FirstLaunchEvents(), 1);
+    EXPECT_EQ(PlayerProfile::FirstLaunchDate(), *DateTime::FromParts(2026, 12, 23));
+}
+
+TEST_F(ProfileTest, ComplexityIsKeptWithinItsScale) {
+    struct Case {
+        int set, stored;
+    };
+    for (Case c : {Case{120, 100}, Case{-5, 0}, Case{100, 100}, Case{0, 0}, Case{57, 57}}) {
+        PlayerProfile::SetAveragePerformance(c.set);
+        EXPECT_EQ(PlayerProfile::AveragePerformance(), c.stored) << c.set;
+        EXPECT_EQ(store->GetInt("AveragePerformance"), c.stored) << c.set;
+    }
+}
+
+TEST_F(ProfileTest, ManyReadsLoadTheStoreOnce) {
+    CountingStore counting(*store);
+    PlayerPrefs::Install(&counting);
+    PlayerProfile::Coins();
+    int afterLoad = counting.reads;
+    EXPECT_GT(afterLoad, 0);
+    for (int i = 0; i < 5; ++i) {
+        PlayerProfile::CurrentLevel();
+        PlayerProfile::AveragePerformance();
+        PlayerProfile::LastPlayTime();
+        PlayerProfile::RatingEventPlayers();
+        PlayerProfile::LevelsCompletedInLastRankingEvent();
+    }
+    EXPECT_EQ(counting.reads, afterLoad);
+    PlayerPrefs::Install(store.get());
+}
+
+TEST_F(ProfileTest, AWriterFirstLoadsSoStoredValuesSurvive) {
+    store->SetInt("CurrentLevel", 6);
+    store->SetInt("Coins", 40);
+    store->SetString("LastPlayTime", "12/22/2026 21:15:03");
+    store->SetString("FirstLaunchDate", "12/01/2026");
+    store->SetInt("AveragePerformance", 70);
+    PlayerProfile::SetCoins(41);  // before any read
+    EXPECT_EQ(store->GetInt("CurrentLevel"), 6);
+    EXPECT_EQ(store->GetInt("Coins"), 41);
+    EXPECT_EQ(store->GetString("LastPlayTime"), "12/22/2026 21:15:03");
+    EXPECT_EQ(store->GetInt("AveragePerformance"), 70);
+    EXPECT_EQ(FirstLaunchEvents(), 0);
+}
+
+TEST_F(ProfileTest, EveryPropertySurvivesARelaunch) {
+    DateTime played = *DateTime::FromParts(2026, 12, 22, 8, 30, 15, 250000);
+    PlayerProfile::SetPlayerName("Ann");
+    PlayerProfile::SetCurrentLevel(4);
+    PlayerProfile::SetCoins(12);
+    PlayerProfile::SetRank(2);
+    PlayerProfile::SetFlipsToday(3);
+    PlayerProfile::SetCoinsCollectedToday(5);
+    PlayerProfile::SetLevelsPassedToday(1);
+    PlayerProfile::SetLastPlayTime(played);
+    PlayerProfile::SetLastVideoAdShow(played.AddMinutes(5));
+    PlayerProfile::SetLevelsStartedCount(9);
+    PlayerProfile::SetLevelsPassedCount(4);
+    PlayerProfile::SetLevelsFailedCount(5);
+    PlayerProfile::IncreaseCurrentLevelTriesCount();
+    PlayerProfile::IncreaseCurrentLevelTriesCount();
+    PlayerProfile::SetAveragePerformance(35);
+    PlayerProfile::SetLastRankingEventDate(played.Date());
+    PlayerProfile::SetLastRankingEventRewardTime(played.AddMinutes(1));
+    PlayerProfile::SetLastRankingEventWonTime(played.AddMinutes(2));
+    PlayerProfile::SetLevelsCompletedInLastRankingEvent(8);
+    PlayerProfile::SetLevelsPlayedAfterAd(3);
+    PlayerProfile::SetShortVideoAdDisplaysCount(2);
+    EXPECT_EQ(store->GetString("LastPlayTime"), "12/22/2026 08:30:15");
+    EXPECT_EQ(store->GetString("LastRankingEventDate"), "12/22/2026");
+
+    Relaunch();
+    EXPECT_EQ(PlayerProfile::PlayerName(), "Ann");
+    EXPECT_EQ(PlayerProfile::CurrentLevel(), 4);
+    EXPECT_EQ(PlayerProfile::Coins(), 12);
+    EXPECT_EQ(PlayerProfile::Rank(), 2);
+    EXPECT_EQ(PlayerProfile::FlipsToday(), 3);
+    EXPECT_EQ(PlayerProfile::CoinsCollectedToday(), 5);
+    EXPECT_EQ(PlayerProfile::LevelsPassedToday(), 1);
+    EXPECT_EQ(PlayerProfile::LastPlayTime(), *DateTime::FromParts(2026, 12, 22, 8, 30, 15));
+    EXPECT_EQ(PlayerProfile::LastVideoAdShow(), *DateTime::FromParts(2026, 12, 22, 8, 35, 15));
+    EXPECT_EQ(PlayerProfile::LevelsStartedCount(), 9);
+    EXPECT_EQ(PlayerProfile::LevelsPassedCount(), 4);
+    EXPECT_EQ(PlayerProfile::LevelsFailedCount(), 5);
+    EXPECT_EQ(PlayerProfile::CurrentLevelTriesCount(), 2);
+    EXPECT_EQ(PlayerProfile::AveragePerformance(), 35);
+    EXPECT_EQ(PlayerProfile::LastRankingEventDate(), *DateTime::FromParts(2026, 12, 22));
+    EXPECT_EQ(PlayerProfile::LastRankingEventRewardTime().Minute(), 31);
+    EXPECT_EQ(PlayerProfile::LastRankingEventWonTime().Minute(), 32);
+    EXPECT_EQ(PlayerProfile::LevelsCompletedInLastRankingEvent(), 8);
+    // Memory only.
+    EXPECT_EQ(PlayerProfile::LevelsPlayedAfterAd(), 0);
+    EXPECT_EQ(PlayerProfile::ShortVideoAdDisplaysCount(), 0);
+}
+
+TEST_F(ProfileTest, AStoredDateThatDoesNotReadKeepsItsDefaultAndSaysWhich) {
+    test::LogCapture log;
+    store->SetString("FirstLaunchDate", "12/01/2026");
+    store->SetInt("Coins", 9);
+    struct Case {
+        const char* key;
+        const char* text;
+    };
+    for (Case c :
+         {Case{"LastPlayTime", "yesterday"}, Case{"LastVideoAdShow", "13/01/2026 10:00:00"},
+          Case{"LastRankingEventDate", "02/30/2026"},
+          Case{"LastRankingEventWonTime", "12/22/2026 25:00:00"}})
+        store->SetString(c.key, c.text);
+    EXPECT_EQ(PlayerProfile::Coins(), 9);
+    EXPECT_EQ(PlayerProfile::LastPlayTime(), DateTime::MinValue());
+    EXPECT_EQ(PlayerProfile::LastVideoAdShow(), DateTime::MinValue());
+    EXPECT_EQ(PlayerProfile::LastRankingEventDate(), DateTime::MinValue());
+    EXPECT_EQ(PlayerProfile::LastRankingEventWonTime(), DateTime::MinValue());
+    auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 4u);
+    for (const char* key :
+         {"LastPlayTime", "LastVideoAdShow", "LastRankingEventDate", "LastRankingEventWonTime"}) {
+        int named = 0;
+        for (auto& e : errors) named += e.find(std::string(key) + " ") != std::string::npos;
+        EXPECT_EQ(named, 1) << key;
+    }
+    EXPECT_EQ(FirstLaunchEvents(), 0);
+}
+
+TEST_F(ProfileTest, TheCharacterNameGoesStraightToTheStore) {
+    EXPECT_EQ(PlayerProfile::DefaultCharacterName(), "Spiderman");
+    PlayerProfile::SetDefaultCharacterName("Stickman");
+    EXPECT_EQ(store->GetString("DefaultCharacterName"), "Stickman");
+    EXPECT_FALSE(store->HasKey("Coins"));  // no profile save happened
+    // Read afresh every time, even when something else wrote the key.
+    store->SetString("DefaultCharacterName", "Ninja");
+    EXPECT_EQ(PlayerProfile::DefaultCharacterName(), "Ninja");
+}
+
+TEST_F(ProfileTest, QuestsPersistUnderTheirOwnKeys) {
+    EXPECT_EQ(PlayerProfile::GetLevelPassedQuestProgress(), nullptr);
+    EXPECT_EQ(PlayerProfile::GetCoinsCollectedQuestProgress(), nullptr);
+    EXPECT_EQ(PlayerProfile::GetFlipsQuestProgress(), nullptr);
+    EXPECT_EQ(PlayerProfile::GetQuestExpirationDay(), DateTime::MinValue());
+    LevelPassedQuest levels;
+    levels.CountNeeded = 5;
+    levels.Reward = 50;
+    FlipsQuest flips;
+    flips.CountNeeded = 10;
+    flips.Reward = 30;
+    PlayerProfile::SaveLevelPassedQuestProgress(levels);
+    PlayerProfile::SaveFlipsQuestProgress(flips);
+    store->SetInt("CoinsCollectedQuestCountNeeded", 20);  // its reward missing: 0
+    PlayerProfile::SetQuestExpirationDay(*DateTime::FromParts(2026, 12, 23, 17, 5));
+    EXPECT_EQ(store->GetString("QuestsExpirationDayTime"), "12/23/2026");
+    EXPECT_EQ(store->GetInt("LevelPassedQuestReward"), 50);
+
+    auto l = PlayerProfile::GetLevelPassedQuestProgress();
+    auto c = PlayerProfile::GetCoinsCollectedQuestProgress();
+    auto f = PlayerProfile::GetFlipsQuestProgress();
+    ASSERT_TRUE(l && c && f);
+    EXPECT_EQ(l->CountNeeded, 5);
+    EXPECT_EQ(c->CountNeeded, 20);
+    EXPECT_EQ(c->Reward, 0);
+    EXPECT_EQ(f->Reward, 30);
+    EXPECT_EQ(PlayerProfile::GetQuestExpirationDay(), *DateTime::FromParts(2026, 12, 23));
+    EXPECT_FALSE(store->HasKey("Coins"));
+}
+
+TEST_F(ProfileTest, WithoutTheGameRootTheShippedComplexityIsUsed) {
+    test::LogCapture log;
+    engine.Destroy(&game->gameObject());
+    engine.Frame(0.02f);
+    ASSERT_EQ(Game::Instance(), nullptr);
+    EXPECT_EQ(PlayerProfile::AveragePerformance(), 30);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tw
