@@ -9,6 +9,7 @@
 #include "app/AssetCheck.h"
 #include "app/DataFolder.h"
 #include "app/EngineSettings.h"
+#include "app/Scripting.h"
 #include "game/GameTypes.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/engine/Backend.h"
@@ -77,6 +78,16 @@ int RunApp(int argc, char** argv) {
         });
     cli.add_flag("--software-renderer", window.softwareRenderer,
                  "Draw with SDL's software renderer (as under Xvfb without a GPU)");
+    std::string touches, dumpState;
+    cli.add_option("--touches", touches,
+                   "Scripted play: hold a touch from game second A to B, C to D (\"A-B,C-D\")")
+        ->check([](const std::string& v) {
+            return TouchScript::Parse(v)
+                       ? std::string()
+                       : std::string("expected increasing pairs like 0.5-1.2,2-2.4");
+        });
+    cli.add_option("--dump-state", dumpState,
+                   "At exit, write the character's parts, hit points, coins and flips as JSON");
     cli.add_option("--benchmark-frames", window.benchmarkFrames,
                    "Time this many frames in the window with vsync off, print the figures, exit")
         ->check(CLI::PositiveNumber);
@@ -134,12 +145,16 @@ int RunApp(int argc, char** argv) {
             options.frames = frames;
             int fps = settings.targetFrameRate > 0 ? settings.targetFrameRate : 60;
             options.frameTime = 1.0f / static_cast<float>(fps);
+            std::optional<TouchScript> script;
+            if (!touches.empty()) script = TouchScript::Parse(touches);
+            if (script) options.beforeFrame = [&script](Engine& e) { script->Apply(e); };
             if (headless) {
                 code = NullBackend().Run(engine, options);
             } else {
                 code = SdlBackend(window).Run(engine, options);
             }
         }
+        if (!dumpState.empty() && !WriteStateDump(engine, dumpState)) code = 1;
         // Destruction steps may still save.
         engine.UnloadScene();
     }

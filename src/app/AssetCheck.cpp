@@ -28,6 +28,9 @@ int CheckAssets(const std::shared_ptr<Assets>& assets) {
     PrefStore* previous = PlayerPrefs::Installed() ? &PlayerPrefs::Store() : nullptr;
     PlayerPrefs::Install(scratch.get());
 
+    // Layer names and the physics defaults that templates and scenes rely on.
+    EngineSettings::Load(*assets);
+
     std::vector<std::string> names;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(assets->root(), ec);

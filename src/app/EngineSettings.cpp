@@ -97,6 +97,20 @@ EngineSettings EngineSettings::Load(Assets& assets, const std::string& name) {
             else
                 r.Error("physics.layers", "expected a list of at most 16 names");
         }
+        if (p->contains("raycastLayers")) {
+            const json& l = (*p)["raycastLayers"];
+            uint32_t mask = 0;
+            bool ok = l.is_array();
+            for (size_t i = 0; ok && i < l.size(); ++i) {
+                int layer = l[i].is_string() ? Layers::NameToLayer(l[i].get<std::string>()) : -1;
+                ok = layer >= 0;
+                if (ok) mask |= 1u << layer;
+            }
+            if (ok)
+                physics.raycastMask = mask;
+            else
+                r.Error("physics.raycastLayers", "expected a list of layer names");
+        }
         if (p->contains("ignore")) {
             const json& pairs = (*p)["ignore"];
             if (!pairs.is_array())

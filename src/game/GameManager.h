@@ -1,11 +1,19 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 
 namespace tw {
 
-// The per-frame session flow and screen controller. It has no behaviour yet: the root
-// refers to it so that the scene wiring is in place.
-class GameManager : public Component {};
+class BreakableCharacter;
+
+// The per-frame session flow and screen controller. For now it only holds the live
+// character, which the saws ask whether it burns.
+class GameManager : public Component {
+public:
+    Ref<BreakableCharacter> character;
+
+    static void Reflect(TypeBuilder<GameManager>& b);
+};
 
 }  // namespace tw

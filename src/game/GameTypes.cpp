@@ -1,10 +1,12 @@
 #include "game/GameTypes.h"
 
+#include "character/CharacterTypes.h"
 #include "game/ConsentScreen.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "game/LevelNumberLabel.h"
+#include "game/Sandbox.h"
 #include "game/loading.h"
 #include "platform/engine/Reflection.h"
 #include "services/GameConfiguration.h"
@@ -20,6 +22,8 @@ void RegisterGameTypes() {
     r.Register<loading>("loading");
     r.Register<ConsentScreen>("ConsentScreen");
     r.Register<LevelNumberLabel>("LevelNumberLabel");
+    r.Register<Sandbox>("Sandbox");
+    RegisterCharacterTypes();
 }
 
 }  // namespace tw

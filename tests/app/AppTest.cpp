@@ -192,3 +192,21 @@ TEST_F(AppTest, TwoRunsReportTheFirstLaunchOnceAndStoreItsDate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppTest, ScriptedTouchesPlayTheSandboxAndTheStateDumpShowsTheCharacter) {
+    EXPECT_NE(RunGame("--headless --frames 5 --touches 2-1").code, 0);
+    EXPECT_NE(RunGame("--headless --frames 5 --touches x").code, 0);
+    fs::create_directories(data);
+    fs::path dump = data / "state.json";
+    Result r = RunGame("--headless --scene sandbox --frames 150 --seed 1 --touches 0.5-1.5 --data-dir " +
+                       data.string() + " --dump-state " + dump.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::string text = ReadFile(dump);
+    EXPECT_NE(text.find("\"character\": \"Spiderman\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"TorsoUpper\""), std::string::npos);
+    EXPECT_NE(text.find("\"IsDead\": false"), std::string::npos);
+}
+
+}  // namespace

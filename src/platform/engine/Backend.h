@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 namespace tw {
 
@@ -11,6 +12,8 @@ struct RunOptions {
     int frames = 0;
     // Headless: the fixed real time of one frame.
     float frameTime = 1.0f / 60.0f;
+    // Called right before each frame, after the backend's own input: scripted touches.
+    std::function<void(Engine&)> beforeFrame;
 };
 
 // Drives an engine's frames: in a window, or headless for tests, the bot and benchmarks.

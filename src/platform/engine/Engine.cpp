@@ -339,6 +339,14 @@ void Engine::ForEachReceiver(GameObject& object, const std::function<void(Compon
 
 void Engine::Destroy(GameObject* object, float delay) {
     if (!object || object->engine_ != this || object->destroying_) return;
+    if (delay > 0) {
+        // Asked again (effects ask every frame): the earliest deadline stands.
+        for (Pending& p : pendingDestroy_)
+            if (p.object == object && !p.life.expired()) {
+                p.delay = std::min(p.delay, delay);
+                return;
+            }
+    }
     Pending p;
     p.life = object->LifeToken();
     p.object = object;
@@ -392,6 +400,8 @@ void Engine::ProcessDestroys(float dt) {
 }
 
 void Engine::DestroyNow(GameObject& object) {
+    // Already destroyed (and waiting to be freed): a delayed request for it may still be due.
+    if (object.engine_ != this) return;
     std::vector<GameObject*> tree;
     CollectTree(object, tree);
     for (GameObject* o : tree) o->destroying_ = true;
@@ -410,6 +420,7 @@ void Engine::DestroyNow(GameObject& object) {
 }
 
 void Engine::DestroyComponentNow(Component& component) {
+    if (component.destroying_) return;
     Disable(component);
     component.destroying_ = true;
     if (component.awakened_) component.OnDestroy();

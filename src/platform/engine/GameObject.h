@@ -56,6 +56,16 @@ public:
     // The first T on this object or any descendant (depth first).
     template <class T>
     T* GetComponentInChildren() const;
+    // Every T on this object and its descendants, depth first.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren() const {
+        std::vector<T*> out = GetComponents<T>();
+        for (Transform* child : transform_.children()) {
+            auto more = child->gameObject().GetComponentsInChildren<T>();
+            out.insert(out.end(), more.begin(), more.end());
+        }
+        return out;
+    }
     // The first T on this object or any ancestor.
     template <class T>
     T* GetComponentInParent() const {

@@ -33,6 +33,8 @@ void ApplyObjectFields(const json& def, GameObject& object, LoadContext& ctx) {
     if (auto it = def.find("name"); it != def.end()) {
         std::string name;
         if (FieldTraits<std::string>::Load(*it, name, ctx)) object.SetName(name);
+        where = PathOf(object);
+        ctx.location = where;
     }
     if (auto it = def.find("active"); it != def.end()) {
         bool active = true;
@@ -110,6 +112,37 @@ void LoadComponent(const json& def, GameObject& object, LoadContext& ctx) {
     object.AttachComponent(std::move(owned));
 }
 
+// A template instance may change fields of the components on its root:
+// "overrides": {"RollingSaw": {"MoveTime": 2}}.
+void ApplyOverrides(const json& overrides, GameObject& object, LoadContext& ctx) {
+    std::string where = PathOf(object);
+    if (!overrides.is_object()) {
+        ctx.Error(where, "\"overrides\" must map component types to fields");
+        return;
+    }
+    for (auto& [typeName, fields] : overrides.items()) {
+        Component* target = nullptr;
+        for (auto& c : object.components())
+            if (c->type() && c->type()->name == typeName) target = c.get();
+        if (!target) {
+            ctx.Error(where, "no " + typeName + " to override");
+            continue;
+        }
+        if (!fields.is_object()) {
+            ctx.Error(where + "." + typeName, "expected an object of fields");
+            continue;
+        }
+        for (auto& [key, value] : fields.items()) {
+            ctx.location = where + "." + typeName + "." + key;
+            const FieldInfo* field = target->type()->FindField(key);
+            if (!field)
+                ctx.Error(ctx.location, "unknown field");
+            else
+                field->load(*target, value, ctx);
+        }
+    }
+}
+
 }  // namespace
 
 GameObject* ObjectFactory::Build(const json& def, LoadContext& ctx, ObjectList& out,
@@ -132,6 +165,7 @@ GameObject* ObjectFactory::Build(const json& def, LoadContext& ctx, ObjectList& 
         Place(*object, parent, out, std::move(owned));
     }
     ApplyObjectFields(def, *object, ctx);
+    if (auto it = def.find("overrides"); it != def.end()) ApplyOverrides(*it, *object, ctx);
     object->RefreshActiveInHierarchy(!parent || parent->activeInHierarchy_);
 
     if (auto it = def.find("components"); it != def.end()) {
@@ -147,8 +181,9 @@ GameObject* ObjectFactory::Build(const json& def, LoadContext& ctx, ObjectList& 
             for (const json& c : *it) Build(c, ctx, out, object);
     }
     for (auto& [key, value] : def.items()) {
-        static const char* known[] = {"name",  "active",   "layer",      "position", "rotation",
-                                      "scale", "template", "components", "children", "comment"};
+        static const char* known[] = {"name",     "active",  "layer",    "position",
+                                      "rotation", "scale",   "template", "components",
+                                      "children", "comment", "overrides"};
         bool ok = false;
         for (const char* k : known) ok = ok || key == k;
         if (!ok) ctx.Error(PathOf(*object), "unknown entry \"" + key + "\"");

@@ -16,6 +16,8 @@ struct PhysicsSettings {
     int positionIterations = 3;
     // Line casts report trigger shapes only when this is set.
     bool queriesHitTriggers = false;
+    // The layers a line cast meets when it names none (the rope's cast: the ceiling).
+    uint32_t raycastMask = 0xFFFFFFFFu;
     // Row i: the layers that layer i collides with.
     std::array<uint16_t, Layers::kCount> collisionMasks{};
 

@@ -32,9 +32,11 @@ public:
     PhysicsSettings& settings() { return settings_; }
     b2World& world() { return *world_; }
 
-    // The first shape on the segment from a to b whose layer is in `layerMask`. Triggers
-    // count only when the settings say so; a shape that contains `a` is not reported.
-    RaycastHit2D Linecast(Vec2 a, Vec2 b, unsigned layerMask = 0xFFFFFFFFu);
+    // The first shape on the segment from a to b whose layer is in `layerMask` (the settings'
+    // raycast layers when none is given). Triggers count only when the settings say so; a
+    // shape that contains `a` is not reported.
+    RaycastHit2D Linecast(Vec2 a, Vec2 b) { return Linecast(a, b, settings_.raycastMask); }
+    RaycastHit2D Linecast(Vec2 a, Vec2 b, unsigned layerMask);
 
     // Builds whatever is pending now.
     void Sync();
@@ -83,7 +85,10 @@ private:
 // Line casts from game code: the world of the component's engine.
 class Physics2D {
 public:
-    static RaycastHit2D Linecast(Engine& engine, Vec2 a, Vec2 b, unsigned layerMask = 0xFFFFFFFFu) {
+    static RaycastHit2D Linecast(Engine& engine, Vec2 a, Vec2 b) {
+        return PhysicsWorld::Of(engine).Linecast(a, b);
+    }
+    static RaycastHit2D Linecast(Engine& engine, Vec2 a, Vec2 b, unsigned layerMask) {
         return PhysicsWorld::Of(engine).Linecast(a, b, layerMask);
     }
 };

@@ -248,6 +248,7 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
         }
         // Touches go in before the frame, so its physics steps see a touch that just began.
         input.SetTouches(tracker.Update(sources, Screen::Center()));
+        if (options.beforeFrame) options.beforeFrame(engine);
         engine.Frame(timing ? 1.0f / 60.0f : dt);
         ++frame;
         auto t1 = Steady::now();

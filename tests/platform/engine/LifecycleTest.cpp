@@ -129,6 +129,17 @@ TEST_F(LifecycleTest, DelayedDestroyCountsScaledTime) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(LifecycleTest, AnObjectWithADelayedDestroyPendingIsDestroyedOnceOnUnload) {
+    GameObject* a = engine.CreateGameObject("A");
+    a->AddComponent<Recorder>()->label = "a";
+    engine.Frame(0.02f);
+    engine.Destroy(a, 5.0f);
+    engine.Destroy(a, 1.0f);  // the earlier deadline stands
+    gCalls.clear();
+    engine.UnloadScene();
+    EXPECT_EQ(Only("OnDestroy"), (std::vector<std::string>{"a"}));
+}
+
 TEST_F(LifecycleTest, ObjectsMadeDuringStartStartBeforeTheirFirstUpdate) {
     auto* r = engine.CreateGameObject("A")->AddComponent<Recorder>();
     r->spawnInStart = true;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
@@ -99,6 +100,24 @@ TEST_F(TemplateTest, CloneRemapsReferencesIntoTheCloneAndKeepsOutsideOnes) {
     // The prototype is never touched by clones.
     Limb* protoArm = body->root().transform().Find("Arm")->gameObject().GetComponent<Limb>();
     EXPECT_EQ(protoArm->target.get(), &body->root().transform().Find("Arm/Hand")->gameObject());
+}
+
+TEST_F(TemplateTest, ASceneInstanceMayOverrideFieldsOfItsRoot) {
+    Write("templates/limb", R"({"name": "Limb", "components": [{"type": "Limb", "strength": 1}]})");
+    auto scene = nlohmann::json::parse(R"({"objects": [
+        {"template": "templates/limb", "name": "Strong", "overrides": {"Limb": {"strength": 7}}},
+        {"template": "templates/limb", "name": "Plain"}]})");
+    Engine engine(assets);
+    ASSERT_TRUE(engine.BuildScene(scene, "scene"));
+    EXPECT_EQ(engine.Find("Strong")->GetComponent<Limb>()->strength, 7);
+    EXPECT_EQ(engine.Find("Plain")->GetComponent<Limb>()->strength, 1);
+
+    test::LogCapture log;
+    auto bad = nlohmann::json::parse(R"({"objects": [
+        {"template": "templates/limb", "overrides": {"Nothing": {"x": 1}, "Limb": {"nope": 2}}}]})");
+    EXPECT_FALSE(engine.BuildScene(bad, "bad"));
+    EXPECT_TRUE(log.Contains("no Nothing to override"));
+    EXPECT_TRUE(log.Contains("Limb.nope: unknown field"));
 }
 
 TEST_F(TemplateTest, BrokenFilesReportFileObjectAndField) {

@@ -1,0 +1,85 @@
+#include "app/Scripting.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "character/BreakableCharacter.h"
+#include "character/BreakablePart.h"
+#include "character/FlipCounter.h"
+#include "game/Game.h"
+#include "game/GameManager.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/Screen.h"
+#include "profile/PlayerProfile.h"
+
+namespace tw {
+
+std::optional<TouchScript> TouchScript::Parse(const std::string& text) {
+    TouchScript script;
+    std::stringstream list(text);
+    double last = -1;
+    for (std::string item; std::getline(list, item, ',');) {
+        size_t dash = item.find('-', 1);
+        if (dash == std::string::npos) return std::nullopt;
+        std::string a = item.substr(0, dash), b = item.substr(dash + 1);
+        char* endA = nullptr;
+        char* endB = nullptr;
+        double from = std::strtod(a.c_str(), &endA), to = std::strtod(b.c_str(), &endB);
+        if (a.empty() || b.empty() || *endA || *endB || !(from >= 0) || !(to > from) || from < last)
+            return std::nullopt;
+        script.holds_.emplace_back(from, to);
+        last = to;
+    }
+    if (script.holds_.empty()) return std::nullopt;
+    return script;
+}
+
+void TouchScript::Apply(Engine& engine) {
+    double now = engine.time().time();
+    PointerSources sources;
+    for (auto& [from, to] : holds_)
+        if (now >= from && now < to) sources.fingers[0] = Screen::Center();
+    Input::Of(engine).SetTouches(tracker_.Update(sources, Screen::Center()));
+}
+
+bool WriteStateDump(Engine& /*engine*/, const std::string& path) {
+    using nlohmann::ordered_json;
+    ordered_json state;
+    BreakableCharacter* character = nullptr;
+    if (Game* game = Game::Instance(); game && game->GameManager)
+        character = game->GameManager->character.get();
+    if (character) {
+        ordered_json parts = ordered_json::array();
+        for (const Ref<BreakablePart>& part : character->Parts) {
+            if (!part) continue;
+            const Transform& t = part->transform();
+            parts.push_back({{"name", part->gameObject().name()},
+                             {"position", {t.position().x, t.position().y}},
+                             {"angle", t.rotation()},
+                             {"broken", part->Broken}});
+        }
+        int flips = 0;
+        for (FlipCounter* f : character->gameObject().GetComponentsInChildren<FlipCounter>())
+            flips += f->flips();
+        state["character"] = character->Name;
+        state["parts"] = parts;
+        state["hitPoints"] = character->hitPoints();
+        state["IsDead"] = character->IsDead;
+        state["flips"] = flips;
+    } else {
+        state["character"] = nullptr;
+    }
+    state["coins"] = PlayerProfile::Coins();
+    std::ofstream out(path);
+    out << state.dump(1) << "\n";
+    if (!out) {
+        Debug::LogError("Cannot write the state dump " + path + ".");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tw

@@ -1,0 +1,42 @@
+#include "character/BreakableCharacter.h"
+
+#include "character/BreakablePart.h"
+#include "character/CameraControl.h"
+#include "character/RopeController.h"
+#include "character/TimeScaler.h"
+#include "effects/BlinkPanel.h"
+
+namespace tw {
+
+void BreakableCharacter::Reflect(TypeBuilder<BreakableCharacter>& b) {
+    b.Field("Name", &BreakableCharacter::Name)
+        .Field("Parts", &BreakableCharacter::Parts)
+        .Field("Rope", &BreakableCharacter::Rope)
+        .Field("objectToCameraFollow", &BreakableCharacter::objectToCameraFollow)
+        .Field("MaxHP", &BreakableCharacter::MaxHP)
+        .Field("cameraControl", &BreakableCharacter::cameraControl)
+        .Field("blinkPanel", &BreakableCharacter::blinkPanel)
+        .Field("timeScaler", &BreakableCharacter::timeScaler)
+        .Field("IsBurning", &BreakableCharacter::IsBurning)
+        .Field("LevelDesign", &BreakableCharacter::LevelDesign);
+}
+
+void BreakableCharacter::Start() {
+    IsDead = false;
+    currentHP = MaxHP;
+}
+
+void BreakableCharacter::PassDamage(float damage) {
+    currentHP -= damage;
+    if (currentHP > 0) return;
+    // A copy: breaking a part may reach back into this list through its own hits.
+    std::vector<Ref<BreakablePart>> parts = Parts;
+    for (Ref<BreakablePart>& part : parts) {
+        if (!part) continue;
+        part->Break();
+        part->CutOff();
+    }
+    IsDead = true;
+}
+
+}  // namespace tw

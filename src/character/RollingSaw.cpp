@@ -1,0 +1,79 @@
+#include "character/RollingSaw.h"
+
+#include "character/BreakableCharacter.h"
+#include "character/CameraControl.h"
+#include "game/Game.h"
+#include "game/GameManager.h"
+#include "game/LevelController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Template.h"
+#include "platform/render/Renderers.h"
+#include "services/Vibrator.h"
+
+namespace tw {
+
+namespace {
+
+// No root, no manager or no character yet: nothing burns.
+bool CharacterIsBurning() {
+    Game* game = Game::Instance();
+    if (!game || !game->GameManager) return false;
+    BreakableCharacter* character = game->GameManager->character.get();
+    return character && character->IsBurning;
+}
+
+}  // namespace
+
+void RollingSaw::Reflect(TypeBuilder<RollingSaw>& b) {
+    b.Field("RollSpeed", &RollingSaw::RollSpeed)
+        .Field("DestroyEffect", &RollingSaw::DestroyEffect)
+        .Field("MoveVector", &RollingSaw::MoveVector)
+        .Field("MoveTime", &RollingSaw::MoveTime)
+        .Field("StopDelay", &RollingSaw::StopDelay);
+}
+
+void RollingSaw::Start() {
+    originalPosition = transform().position().xy();
+    Game* game = Game::Instance();
+    // Without a level controller the saw keeps the tint of its template.
+    if (!game || !game->LevelController) return;
+    if (auto* sprite = GetComponent<SpriteRenderer>())
+        sprite->color = game->LevelController->LevelDesignConfig.SawColor;
+}
+
+void RollingSaw::Update() {
+    float dt = time().deltaTime();
+    transform().Rotate(dt * 45 * RollSpeed);
+    if (MoveTime <= 0) return;
+
+    if (moveTimer > 0) {
+        moveTimer -= dt;
+        // Unclamped on purpose: the last step of a run may overshoot by one frame's travel,
+        // and the next run starts from there.
+        Vec2 p = originalPosition +
+                 (MoveVector * static_cast<float>(direction)) * ((MoveTime - moveTimer) / MoveTime);
+        transform().SetPosition({p.x, p.y, 0});
+        stopTimer = StopDelay;
+    }
+    if (moveTimer <= 0 && stopTimer > 0) stopTimer -= dt;
+    if (moveTimer <= 0 && stopTimer <= 0) {
+        moveTimer = MoveTime;
+        direction = -direction;
+        originalPosition = transform().position().xy();
+    }
+}
+
+void RollingSaw::OnCollisionEnter2D(const Collision2D& /*collision*/) {
+    // Whatever touches it: a burning character in play is enough.
+    if (!isDestroyed && CharacterIsBurning()) DestroyByAbility();
+}
+
+void RollingSaw::DestroyByAbility() {
+    if (DestroyEffect) engine().Instantiate(*DestroyEffect, transform().position(), 0);
+    Vibrator::MakeVibrationLight();
+    if (CameraControl* camera = CameraControl::OnMainCamera(engine())) camera->Shake();
+    if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->SetEnabled(false);
+    isDestroyed = true;
+}
+
+}  // namespace tw

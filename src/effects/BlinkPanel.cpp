@@ -1,0 +1,34 @@
+#include "effects/BlinkPanel.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Image.h"
+
+namespace tw {
+
+void BlinkPanel::Reflect(TypeBuilder<BlinkPanel>& b) {
+    b.Field("image", &BlinkPanel::image).Field("blinkDuration", &BlinkPanel::blinkDuration);
+}
+
+void BlinkPanel::Blink() {
+    if (blinkTime <= 0) blinkTime = blinkDuration;
+}
+
+void BlinkPanel::Update() {
+    if (blinkTime > 0) {
+        if (Image* img = image.get()) {
+            img->SetEnabled(true);
+            img->color.a = (blinkTime / blinkDuration) * 0.392f;
+        }
+        blinkTime -= time().deltaTime();
+    } else {
+        // The image keeps the small alpha of the last flash frame.
+        blinkTime = 0;
+    }
+}
+
+void SelfDestroyer::Update() {
+    // Asked again every frame; the first request decides when it goes.
+    if (DestroyDelay > 0) engine().Destroy(&gameObject(), DestroyDelay);
+}
+
+}  // namespace tw

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Writes the character templates under assets/templates/characters/.
+
+The ragdolls share one skeleton; each character has its own colours, proportions, one
+detail and its level look. Edit the tables here and run it again rather than editing the
+JSON by hand, so that the four stay consistent.
+"""
+import json
+import os
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "templates", "characters")
+
+# name, size (w, h), centre, hinge anchor (own local), limits (deg), fragile, fragility, childs
+SKELETON = [
+    # Torso first: it carries the rope, the flip counter and the camera target.
+    ("TorsoUpper", (0.28, 0.44), (0.0, 0.0), None, None, False, 0, ["Head", "UpperArmL", "UpperArmR", "TorsoLower"]),
+    ("Head", (0.34, 0.34), (0.0, 0.40), (0.0, -0.17), (-40, 40), True, 14, []),
+    ("TorsoLower", (0.26, 0.34), (0.0, -0.38), (0.0, 0.16), (-30, 30), False, 0, ["ThighL", "ThighR"]),
+    ("UpperArmL", (0.13, 0.36), (-0.10, 0.02), (0.0, 0.16), (-160, 160), True, 9, ["LowerArmL"]),
+    ("LowerArmL", (0.12, 0.34), (-0.10, -0.33), (0.0, 0.16), (-150, 0), True, 7, []),
+    ("UpperArmR", (0.13, 0.36), (0.10, 0.02), (0.0, 0.16), (-160, 160), True, 9, ["LowerArmR"]),
+    ("LowerArmR", (0.12, 0.34), (0.10, -0.33), (0.0, 0.16), (0, 150), True, 7, []),
+    ("ThighL", (0.15, 0.42), (-0.07, -0.74), (0.0, 0.19), (-100, 40), True, 11, ["ShinL"]),
+    ("ShinL", (0.14, 0.42), (-0.07, -1.14), (0.0, 0.19), (0, 140), True, 9, []),
+    ("ThighR", (0.15, 0.42), (0.07, -0.74), (0.0, 0.19), (-40, 100), True, 11, ["ShinR"]),
+    ("ShinR", (0.14, 0.42), (0.07, -1.14), (0.0, 0.19), (-140, 0), True, 9, []),
+]
+PARENT = {"Head": "TorsoUpper", "TorsoLower": "TorsoUpper", "UpperArmL": "TorsoUpper",
+          "UpperArmR": "TorsoUpper", "LowerArmL": "UpperArmL", "LowerArmR": "UpperArmR",
+          "ThighL": "TorsoLower", "ShinL": "ThighL", "ThighR": "TorsoLower", "ShinR": "ThighR"}
+BREAK_ORDER = ["Head", "LowerArmL", "LowerArmR", "UpperArmL", "UpperArmR", "ShinL", "ShinR",
+               "ThighL", "ThighR", "TorsoLower", "TorsoUpper"]
+LIMBS = {"UpperArmL", "UpperArmR", "LowerArmL", "LowerArmR", "ThighL", "ThighR", "ShinL", "ShinR"}
+
+CHARACTERS = [
+    {"Name": "Spiderman", "file": "spiderman", "body": "#d8343a", "outline": "#6e1220", "limb": "#2f4fb8",
+     "detail": "mask", "burning": False, "scale": 1.0,
+     "design": {"RocksColorTop": "#6a5a92", "RocksColorBottom": "#3e4f82", "SawColor": "#e8edf5",
+                "BackgroundTop": "#16223f", "BackgroundBottom": "#47305f"}},
+    {"Name": "Stickman", "file": "stickman", "body": "#f1f3f8", "outline": "#3b4052", "limb": "#f1f3f8",
+     "detail": "none", "burning": False, "scale": 1.0,
+     "design": {"RocksColorTop": "#4f6f7a", "RocksColorBottom": "#355560", "SawColor": "#ffd166",
+                "BackgroundTop": "#123a46", "BackgroundBottom": "#1f5e4e"}},
+    {"Name": "Ninja", "file": "ninja", "body": "#2b2f3d", "outline": "#0c0e14", "limb": "#2b2f3d",
+     "detail": "scarf", "burning": False, "scale": 1.05,
+     "design": {"RocksColorTop": "#7a4a5e", "RocksColorBottom": "#5a3548", "SawColor": "#f0f0f0",
+                "BackgroundTop": "#3b1f3d", "BackgroundBottom": "#c2654b"}},
+    {"Name": "Blaze", "file": "blaze", "body": "#ff8a1f", "outline": "#8a3300", "limb": "#ffb347",
+     "detail": "flames", "burning": True, "scale": 0.95,
+     "design": {"RocksColorTop": "#5b3a2e", "RocksColorBottom": "#402a22", "SawColor": "#9fb3c8",
+                "BackgroundTop": "#1c1420", "BackgroundBottom": "#6b2b1f"}},
+]
+
+
+def part_object(name, size, centre, hinge, limits, fragile, fragility, childs, c, s):
+    w, h = size[0] * s, size[1] * s
+    colour = c["limb"] if name in LIMBS else c["body"]
+    shape = {"type": "SpriteRenderer", "shape": "Circle" if name == "Head" else "Capsule",
+             "size": [w, h], "color": colour, "outlineColor": c["outline"], "outlineWidth": 0.035,
+             "sortingOrder": 20 if name.startswith("Torso") or name == "Head" else (18 if name.endswith("R") else 22)}
+    collider = ({"type": "CircleCollider2D", "radius": w * 0.5, "group": -1} if name == "Head" else
+                {"type": "BoxCollider2D", "size": [w * 0.85, h * 0.9], "group": -1})
+    comps = [
+        {"type": "Rigidbody2D", "mass": 1.0, "angularDrag": 0.05},
+        collider,
+        shape,
+        {"type": "BreakablePart", "parent": ".", "childs": childs, "Fragile": fragile,
+         "Fragility": fragility, "PassDamageToParent": True, "DamageVelocityFactor": 1.0,
+         "DamageHurtingFactor": 1.0, "blastPrefab": "templates/effects/blast"},
+    ]
+    if hinge is not None:
+        comps.append({"type": "HingeJoint2D", "connectedBody": PARENT[name], "anchor": [hinge[0] * s, hinge[1] * s],
+                      "useLimits": True, "lowerAngle": limits[0], "upperAngle": limits[1]})
+    obj = {"name": name, "layer": "Character", "position": [centre[0] * s, centre[1] * s], "components": comps}
+    if name in LIMBS or name == "Head":
+        obj["children"] = [{"name": "Cut", "position": [0, (hinge[1] if hinge else 0) * s]}]
+        comps.append({"type": "BloodEmitter", "parent": ".", "bloodPrefab": "templates/effects/blood",
+                      "emitPoint": name + "/Cut", "emitPeriod": 0.06})
+    return obj
+
+
+def detail(c, s):
+    d = c["detail"]
+    if d == "mask":
+        return [{"name": "EyeL", "position": [-0.065 * s, 0.03 * s], "rotation": 20, "components": [
+                    {"type": "SpriteRenderer", "shape": "Capsule", "size": [0.1 * s, 0.055 * s], "color": "#ffffff",
+                     "outlineColor": "#111111", "outlineWidth": 0.015, "sortingOrder": 21}]},
+                {"name": "EyeR", "position": [0.065 * s, 0.03 * s], "rotation": -20, "components": [
+                    {"type": "SpriteRenderer", "shape": "Capsule", "size": [0.1 * s, 0.055 * s], "color": "#ffffff",
+                     "outlineColor": "#111111", "outlineWidth": 0.015, "sortingOrder": 21}]}]
+    if d == "scarf":
+        return [{"name": "Band", "position": [0, 0.02 * s], "components": [
+                    {"type": "SpriteRenderer", "shape": "RoundedBox", "size": [0.35 * s, 0.08 * s], "cornerRadius": 0.03,
+                     "color": "#e23b3b", "sortingOrder": 21}]},
+                {"name": "Tail", "position": [-0.2 * s, 0.0], "rotation": -25, "components": [
+                    {"type": "SpriteRenderer", "shape": "Capsule", "size": [0.2 * s, 0.05 * s], "color": "#e23b3b",
+                     "sortingOrder": 19}]}]
+    if d == "flames":
+        return [{"name": "Flame", "position": [0, 0.12 * s], "components": [
+                    {"type": "SpriteRenderer", "shape": "Polygon", "color": "#ffd23f", "sortingOrder": 19,
+                     "points": [[-0.15 * s, 0], [-0.1 * s, 0.16 * s], [-0.03 * s, 0.08 * s], [0.02 * s, 0.24 * s],
+                                [0.07 * s, 0.09 * s], [0.13 * s, 0.18 * s], [0.15 * s, 0]]}]}]
+    return []
+
+
+def character(c):
+    s = c["scale"]
+    parts = []
+    for (name, size, centre, hinge, limits, fragile, fragility, childs) in SKELETON:
+        o = part_object(name, size, centre, hinge, limits, fragile, fragility, childs, c, s)
+        if name == "Head":
+            o.setdefault("children", []).extend(detail(c, s))
+        if name == "TorsoUpper":
+            o["components"] += [
+                {"type": "SpringJoint2D", "enabled": True, "autoConfigureDistance": False, "distance": 3.3,
+                 "frequency": 0.6, "dampingRatio": 0.05, "useAssemblyMass": True,
+                 "autoConfigureConnectedAnchor": False, "anchor": [0, 0.12 * s]},
+                {"type": "DistanceJoint2D", "enabled": False, "maxDistanceOnly": True, "autoConfigureDistance": False,
+                 "distance": 3.3, "autoConfigureConnectedAnchor": False},
+                {"type": "LineRenderer", "color": "#f4f1e8", "sortingOrder": 25},
+                {"type": "RopeController", "parent": ".", "ropeRise": False, "ropeRiseSpeed": 1.5,
+                 "ropeHitTime": 0.1, "ropeStartPoint": "TorsoUpper/Hand", "MinTouchTime": 0.25},
+                {"type": "FlipCounter", "target": "TorsoUpper", "CoinLabelPrefab": "templates/effects/coin_label",
+                 "VFXPrefab": "templates/effects/flip_burst"},
+            ]
+            o.setdefault("children", []).append({"name": "Hand", "position": [0.0, 0.12 * s]})
+        parts.append(o)
+    return {
+        "name": c["Name"],
+        "comment": "Written by tools/make_characters.py.",
+        "components": [{"type": "BreakableCharacter", "Name": c["Name"], "Parts": BREAK_ORDER,
+                        "Rope": "TorsoUpper", "objectToCameraFollow": "TorsoUpper", "MaxHP": 100,
+                        "IsBurning": c["burning"], "LevelDesign": c["design"]}],
+        "children": parts,
+    }
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for c in CHARACTERS:
+        with open(os.path.join(OUT, c["file"] + ".json"), "w") as f:
+            json.dump(character(c), f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
