@@ -200,13 +200,35 @@ TEST_F(AppTest, ScriptedTouchesPlayTheSandboxAndTheStateDumpShowsTheCharacter) {
     EXPECT_NE(RunGame("--headless --frames 5 --touches x").code, 0);
     fs::create_directories(data);
     fs::path dump = data / "state.json";
-    Result r = RunGame("--headless --scene sandbox --frames 150 --seed 1 --touches 0.5-1.5 --data-dir " +
-                       data.string() + " --dump-state " + dump.string());
+    Result r =
+        RunGame("--headless --scene sandbox --frames 150 --seed 1 --touches 0.5-1.5 --data-dir " +
+                data.string() + " --dump-state " + dump.string());
     ASSERT_EQ(r.code, 0) << r.output;
     std::string text = ReadFile(dump);
     EXPECT_NE(text.find("\"character\": \"Spiderman\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"TorsoUpper\""), std::string::npos);
     EXPECT_NE(text.find("\"IsDead\": false"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AScriptedSwingEndsInTheSameStateOnEveryRun) {
+    fs::create_directories(data);
+    std::string dumps[2];
+    for (int run = 0; run < 2; ++run) {
+        fs::path dump = data / ("swing-" + std::to_string(run) + ".json");
+        fs::path folder = data / ("run-" + std::to_string(run));
+        Result r = RunGame(
+            "--headless --scene sandbox --frames 400 --seed 7 --touches 0.4-1.6,2.1-3.3,3.8-5 "
+            "--data-dir " +
+            folder.string() + " --dump-state " + dump.string());
+        ASSERT_EQ(r.code, 0) << r.output;
+        dumps[run] = ReadFile(dump);
+    }
+    EXPECT_FALSE(dumps[0].empty());
+    EXPECT_EQ(dumps[0], dumps[1]);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 
@@ -30,7 +32,9 @@ public:
     // Once, before the first physics or per-frame step; every creation step has run.
     virtual void Start() {}
     // Once per fixed physics step, before the world steps; time().deltaTime() is the step.
-    virtual void FixedUpdate() {}
+    // (The base versions of the four per-step hooks mark the component as not having one,
+    // so the frame skips it from then on: override them, never call them.)
+    virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }
     // After the physics step that began a contact with a non-trigger shape. The world may
     // be changed here (objects created, destroyed, deactivated).
     virtual void OnCollisionEnter2D(const Collision2D& /*collision*/) {}
@@ -38,11 +42,11 @@ public:
     // object's shape entered another trigger).
     virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
     // Once per frame; time().deltaTime() is the scaled frame time.
-    virtual void Update() {}
+    virtual void Update() { idle_ |= kIdleUpdate; }
     // Once per frame, after every Update.
-    virtual void LateUpdate() {}
+    virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }
     // Once per frame after LateUpdate: immediate-mode overlay drawing only.
-    virtual void OnGUI() {}
+    virtual void OnGUI() { idle_ |= kIdleOnGUI; }
     // Once, at the end of the frame in which the component or its object was destroyed
     // (only if Awake ran). Other objects may already be gone.
     virtual void OnDestroy() {}
@@ -77,6 +81,8 @@ private:
     bool awakened_ = false;
     bool started_ = false;
     bool on_ = false;  // OnEnable ran without a matching OnDisable
+    enum : uint8_t { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4, kIdleOnGUI = 8 };
+    uint8_t idle_ = 0;  // per-step hooks this type does not have
     bool destroying_ = false;
 };
 

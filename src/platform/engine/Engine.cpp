@@ -263,12 +263,12 @@ void Engine::RunStarts() {
 }
 
 template <class Fn>
-void Engine::Dispatch(Fn&& fn) {
+void Engine::Dispatch(uint8_t hook, Fn&& fn) {
     for (auto& [order, list] : buckets_) {
         // Indexed: a hook may add components (appended, and not started yet).
         for (size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i];
-            if (!c || !c->started_ || c->destroying_ || !c->enabled_) continue;
+            if (!c || (c->idle_ & hook) || !c->started_ || c->destroying_ || !c->enabled_) continue;
             const GameObject& o = *c->gameObject_;
             if (!o.activeInHierarchy() || o.destroying()) continue;
             fn(*c);
@@ -299,7 +299,7 @@ void Engine::Frame(float unscaledDt) {
         time_.accumulator_ -= step;
         ++steps;
         time_.inFixedStep_ = true;
-        Dispatch([](Component& c) { c.FixedUpdate(); });
+        Dispatch(Component::kIdleFixedUpdate, [](Component& c) { c.FixedUpdate(); });
         for (EngineService* s : serviceOrder_) s->FixedStep(*this, time_.fixedDeltaTime_);
         time_.inFixedStep_ = false;
         RunStarts();
@@ -307,9 +307,9 @@ void Engine::Frame(float unscaledDt) {
     if (time_.accumulator_ < 0) time_.accumulator_ = 0;
 
     RunStarts();
-    Dispatch([](Component& c) { c.Update(); });
-    Dispatch([](Component& c) { c.LateUpdate(); });
-    Dispatch([](Component& c) { c.OnGUI(); });
+    Dispatch(Component::kIdleUpdate, [](Component& c) { c.Update(); });
+    Dispatch(Component::kIdleLateUpdate, [](Component& c) { c.LateUpdate(); });
+    Dispatch(Component::kIdleOnGUI, [](Component& c) { c.OnGUI(); });
 
     ProcessDestroys(time_.deltaTime_);
     ++time_.frameCount_;

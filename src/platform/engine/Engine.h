@@ -128,7 +128,7 @@ private:
     void Disable(Component& c);
     void RunStarts();
     template <class Fn>
-    void Dispatch(Fn&& fn);
+    void Dispatch(uint8_t hook, Fn&& fn);
     void ProcessDestroys(float dt);
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);

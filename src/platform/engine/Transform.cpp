@@ -22,6 +22,7 @@ Vec3 Transform::position() const {
 
 void Transform::SetPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    ++version_;
 }
 
 float Transform::rotation() const {
@@ -30,6 +31,7 @@ float Transform::rotation() const {
 
 void Transform::SetRotation(float worldDegrees) {
     localRotation_ = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
+    ++version_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -76,6 +78,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 worldScale = lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    ++version_;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPos);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,11 +19,20 @@ public:
     GameObject& gameObject() const { return owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        ++version_;
+    }
     float localRotation() const { return localRotation_; }
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) {
+        localRotation_ = degrees;
+        ++version_;
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        ++version_;
+    }
 
     Vec3 position() const;
     void SetPosition(Vec3 world);
@@ -33,7 +43,17 @@ public:
     float localEulerZ() const { return math::Repeat360(localRotation_); }
     Vec3 lossyScale() const;
     // Turns the object about its own z axis.
-    void Rotate(float degrees) { localRotation_ += degrees; }
+    void Rotate(float degrees) {
+        localRotation_ += degrees;
+        ++version_;
+    }
+    // Grows whenever this transform or one above it changes: a cheap "did it move?" for the
+    // physics sync, which would otherwise recompute every pose every step.
+    uint64_t WorldVersion() const {
+        uint64_t v = 0;
+        for (const Transform* t = this; t; t = t->parent_) v += t->version_;
+        return v;
+    }
 
     Vec2 right() const;
     Vec2 up() const;
@@ -60,6 +80,7 @@ private:
     Vec3 localPosition_{};
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
+    uint64_t version_ = 0;
 };
 
 }  // namespace tw

@@ -63,6 +63,7 @@ private:
     std::vector<b2Fixture*> fixtures_;
     Vec2 lastPosition_;
     float lastAngle_ = 0;
+    uint64_t syncedVersion_ = ~0ull;
 };
 
 class BoxCollider2D : public Collider2D {

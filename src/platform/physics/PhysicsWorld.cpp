@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_set>
 
 #include "platform/engine/Debug.h"
@@ -374,6 +375,9 @@ void PhysicsWorld::PushTransforms(float dt) {
         b2Body* body = rb.body_;
         if (!body || !body->IsEnabled()) continue;
         ApplySettings(rb);
+        uint64_t version = rb.transform().WorldVersion();
+        if (version == rb.syncedVersion_) continue;
+        rb.syncedVersion_ = version;
         Pose pose = WorldPose(rb.transform());
         if (!Moved(pose, rb.lastPosition_, rb.lastAngle_)) continue;
         b2Vec2 target = ToB2(pose.position);
@@ -396,6 +400,9 @@ void PhysicsWorld::PushTransforms(float dt) {
     for (auto& r : colliders_) {
         Collider2D& c = *r;
         if (!c.ownBody_) continue;
+        uint64_t version = c.transform().WorldVersion();
+        if (version == c.syncedVersion_) continue;
+        c.syncedVersion_ = version;
         Pose pose = WorldPose(c.transform());
         if (!Moved(pose, c.lastPosition_, c.lastAngle_)) continue;
         c.ownBody_->SetTransform(ToB2(pose.position), pose.angle * math::kDeg2Rad);
@@ -454,6 +461,7 @@ void PhysicsWorld::PullTransforms() {
         Pose now = WorldPose(t);
         rb.lastPosition_ = now.position;
         rb.lastAngle_ = now.angle;
+        rb.syncedVersion_ = t.WorldVersion();
     }
 }
 
@@ -508,7 +516,10 @@ void PhysicsWorld::Deliver(Engine& engine) {
 void PhysicsWorld::FixedStep(Engine& engine, float dt) {
     Sync();
     PushTransforms(dt);
+    auto started = std::chrono::steady_clock::now();
     world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
+    lastWorldStep_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PullTransforms();
     Deliver(engine);
     Sync();

@@ -31,6 +31,8 @@ public:
     const PhysicsSettings& settings() const { return settings_; }
     PhysicsSettings& settings() { return settings_; }
     b2World& world() { return *world_; }
+    // Wall time of Box2D's own Step in the last physics step (benchmarks).
+    double lastWorldStepSeconds() const { return lastWorldStep_; }
 
     // The first shape on the segment from a to b whose layer is in `layerMask` (the settings'
     // raycast layers when none is given). Triggers count only when the settings say so; a
@@ -80,6 +82,7 @@ private:
     std::vector<Ref<Joint2D>> pendingJoints_;
     std::vector<Ref<Joint2D>> joints_;
     bool syncing_ = false;
+    double lastWorldStep_ = 0;
 };
 
 // Line casts from game code: the world of the component's engine.

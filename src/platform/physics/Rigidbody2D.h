@@ -56,6 +56,7 @@ private:
     bool massDirty_ = true;
     Vec2 lastPosition_;
     float lastAngle_ = 0;
+    uint64_t syncedVersion_ = ~0ull;
     Vec2 driveVelocity_;
     float driveAngular_ = 0;
 };

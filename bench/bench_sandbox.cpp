@@ -1,0 +1,52 @@
+// One physics step of the sandbox with every component, against Box2D's own Step on the
+// same world: what the engine and the game add on top of the physics.
+#include <benchmark/benchmark.h>
+
+#include "app/EngineSettings.h"
+#include "game/GameTypes.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/Screen.h"
+
+namespace {
+
+using namespace tw;
+
+void BM_SandboxStep(benchmark::State& state) {
+    Debug::SetStderrEnabled(false);
+    auto store = PrefStore::InMemory();
+    PlayerPrefs::Install(store.get());
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterGameTypes();
+    auto assets = std::make_shared<Assets>(TW_ASSETS_DIR);
+    EngineSettings settings = EngineSettings::Load(*assets);
+    Engine engine(assets);
+    settings.ApplyTo(engine);
+    engine.LoadSceneNow("sandbox");
+    // Swinging: a held touch, one physics step a frame.
+    Input::Of(engine).SetTouches({Touch{0, Screen::Center(), TouchPhase::Began}});
+    engine.RunFrames(60, 0.02f);
+    PhysicsWorld& physics = PhysicsWorld::Of(engine);
+    double box2d = 0;
+    for (auto _ : state) {
+        engine.Frame(0.02f);
+        box2d += physics.lastWorldStepSeconds();
+    }
+    double perStep = state.iterations() ? box2d / static_cast<double>(state.iterations()) : 0;
+    state.counters["box2d_us"] = perStep * 1e6;
+    engine.UnloadScene();
+    PlayerPrefs::Install(nullptr);
+}
+BENCHMARK(BM_SandboxStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
