@@ -113,7 +113,7 @@ def character(c):
         if name == "TorsoUpper":
             o["components"] += [
                 {"type": "SpringJoint2D", "enabled": True, "autoConfigureDistance": False, "distance": 3.3,
-                 "frequency": 0.6, "dampingRatio": 0.05, "useAssemblyMass": True,
+                 "frequency": 0.3, "dampingRatio": 0.05, "useAssemblyMass": True,
                  "autoConfigureConnectedAnchor": False, "anchor": [0, 0.12 * s]},
                 {"type": "DistanceJoint2D", "enabled": False, "maxDistanceOnly": True, "autoConfigureDistance": False,
                  "distance": 3.3, "autoConfigureConnectedAnchor": False},
