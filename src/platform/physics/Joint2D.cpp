@@ -103,6 +103,21 @@ float HingeJoint2D::jointAngle() {
     return j ? j->GetJointAngle() * math::kRad2Deg : 0.0f;
 }
 
+b2DistanceJointDef Joint2D::DistanceDef(b2Body* own, b2Body* other, bool autoConfigure,
+                                        float& distance) const {
+    b2DistanceJointDef def;
+    def.bodyA = own;
+    def.bodyB = other;
+    def.localAnchorA = ToB2(anchor);
+    def.localAnchorB = connectedBody ? ToB2(connectedAnchor) : b2Vec2_zero;
+    def.collideConnected = enableCollision;
+    if (autoConfigure)
+        distance = b2Distance(own->GetWorldPoint(def.localAnchorA),
+                              other->GetWorldPoint(def.localAnchorB));
+    def.length = std::max(distance, b2_linearSlop);
+    return def;
+}
+
 // ---- spring ----------------------------------------------------------------------------
 
 void SpringJoint2D::Reflect(TypeBuilder<SpringJoint2D>& b) {
@@ -115,16 +130,7 @@ void SpringJoint2D::Reflect(TypeBuilder<SpringJoint2D>& b) {
 }
 
 b2Joint* SpringJoint2D::Create(PhysicsWorld& world, b2Body* own, b2Body* other) {
-    b2DistanceJointDef def;
-    def.bodyA = own;
-    def.bodyB = other;
-    def.localAnchorA = ToB2(anchor);
-    def.localAnchorB = connectedBody ? ToB2(connectedAnchor) : b2Vec2_zero;
-    def.collideConnected = enableCollision;
-    if (autoConfigureDistance)
-        distance = b2Distance(own->GetWorldPoint(def.localAnchorA),
-                              other->GetWorldPoint(def.localAnchorB));
-    def.length = std::max(distance, b2_linearSlop);
+    b2DistanceJointDef def = DistanceDef(own, other, autoConfigureDistance, distance);
     def.minLength = 0;
     def.maxLength = std::max(kSpringMaxLength, def.length);
     b2Joint* j = world.world().CreateJoint(&def);
@@ -185,16 +191,7 @@ void DistanceJoint2D::Reflect(TypeBuilder<DistanceJoint2D>& b) {
 }
 
 b2Joint* DistanceJoint2D::Create(PhysicsWorld& world, b2Body* own, b2Body* other) {
-    b2DistanceJointDef def;
-    def.bodyA = own;
-    def.bodyB = other;
-    def.localAnchorA = ToB2(anchor);
-    def.localAnchorB = connectedBody ? ToB2(connectedAnchor) : b2Vec2_zero;
-    def.collideConnected = enableCollision;
-    if (autoConfigureDistance)
-        distance = b2Distance(own->GetWorldPoint(def.localAnchorA),
-                              other->GetWorldPoint(def.localAnchorB));
-    def.length = std::max(distance, b2_linearSlop);
+    b2DistanceJointDef def = DistanceDef(own, other, autoConfigureDistance, distance);
     def.minLength = maxDistanceOnly ? 0 : def.length;
     def.maxLength = def.length;
     def.stiffness = 0;

@@ -5,6 +5,7 @@
 
 class b2Body;
 class b2Joint;
+struct b2DistanceJointDef;
 
 namespace tw {
 
@@ -52,6 +53,10 @@ protected:
     // Before every step while the joint exists.
     virtual void PreStep(PhysicsWorld&) {}
     PhysicsWorld* World();
+    // The anchors, bodies and rest length shared by the spring and the distance joint; with
+    // `autoConfigure` the length is the anchors' separation, written back to `distance`.
+    b2DistanceJointDef DistanceDef(b2Body* own, b2Body* other, bool autoConfigure,
+                                   float& distance) const;
 
     b2Joint* joint_ = nullptr;
     b2Body* anchorBody_ = nullptr;  // the static body at a world anchor
