@@ -30,11 +30,13 @@ void BM_SandboxStep(benchmark::State& state) {
     engine.LoadSceneNow("sandbox");
     // Swinging: a held touch, one physics step a frame.
     Input::Of(engine).SetTouches({Touch{0, Screen::Center(), TouchPhase::Began}});
-    engine.RunFrames(60, 0.02f);
+    // One physics step a frame, at the game's own step.
+    const float step = engine.time().fixedDeltaTime();
+    engine.RunFrames(100, step);
     PhysicsWorld& physics = PhysicsWorld::Of(engine);
     double box2d = 0;
     for (auto _ : state) {
-        engine.Frame(0.02f);
+        engine.Frame(step);
         box2d += physics.lastWorldStepSeconds();
     }
     double perStep = state.iterations() ? box2d / static_cast<double>(state.iterations()) : 0;
