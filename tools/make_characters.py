@@ -14,16 +14,16 @@ OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "templates", "char
 SKELETON = [
     # Torso first: it carries the rope, the flip counter and the camera target.
     ("TorsoUpper", (0.28, 0.44), (0.0, 0.0), None, None, False, 0, ["Head", "UpperArmL", "UpperArmR", "TorsoLower"]),
-    ("Head", (0.34, 0.34), (0.0, 0.40), (0.0, -0.17), (-40, 40), True, 14, []),
+    ("Head", (0.34, 0.34), (0.0, 0.40), (0.0, -0.17), (-40, 40), True, 30, []),
     ("TorsoLower", (0.26, 0.34), (0.0, -0.38), (0.0, 0.16), (-30, 30), False, 0, ["ThighL", "ThighR"]),
-    ("UpperArmL", (0.13, 0.36), (-0.10, 0.02), (0.0, 0.16), (-160, 160), True, 9, ["LowerArmL"]),
-    ("LowerArmL", (0.12, 0.34), (-0.10, -0.33), (0.0, 0.16), (-150, 0), True, 7, []),
-    ("UpperArmR", (0.13, 0.36), (0.10, 0.02), (0.0, 0.16), (-160, 160), True, 9, ["LowerArmR"]),
-    ("LowerArmR", (0.12, 0.34), (0.10, -0.33), (0.0, 0.16), (0, 150), True, 7, []),
-    ("ThighL", (0.15, 0.42), (-0.07, -0.74), (0.0, 0.19), (-100, 40), True, 11, ["ShinL"]),
-    ("ShinL", (0.14, 0.42), (-0.07, -1.14), (0.0, 0.19), (0, 140), True, 9, []),
-    ("ThighR", (0.15, 0.42), (0.07, -0.74), (0.0, 0.19), (-40, 100), True, 11, ["ShinR"]),
-    ("ShinR", (0.14, 0.42), (0.07, -1.14), (0.0, 0.19), (-140, 0), True, 9, []),
+    ("UpperArmL", (0.13, 0.36), (-0.10, 0.02), (0.0, 0.16), (-160, 160), True, 16, ["LowerArmL"]),
+    ("LowerArmL", (0.12, 0.34), (-0.10, -0.33), (0.0, 0.16), (-150, 0), True, 14, []),
+    ("UpperArmR", (0.13, 0.36), (0.10, 0.02), (0.0, 0.16), (-160, 160), True, 16, ["LowerArmR"]),
+    ("LowerArmR", (0.12, 0.34), (0.10, -0.33), (0.0, 0.16), (0, 150), True, 14, []),
+    ("ThighL", (0.15, 0.42), (-0.07, -0.74), (0.0, 0.19), (-100, 40), True, 18, ["ShinL"]),
+    ("ShinL", (0.14, 0.42), (-0.07, -1.14), (0.0, 0.19), (0, 140), True, 16, []),
+    ("ThighR", (0.15, 0.42), (0.07, -0.74), (0.0, 0.19), (-40, 100), True, 18, ["ShinR"]),
+    ("ShinR", (0.14, 0.42), (0.07, -1.14), (0.0, 0.19), (-140, 0), True, 16, []),
 ]
 PARENT = {"Head": "TorsoUpper", "TorsoLower": "TorsoUpper", "UpperArmL": "TorsoUpper",
           "UpperArmR": "TorsoUpper", "LowerArmL": "UpperArmL", "LowerArmR": "UpperArmR",
@@ -65,7 +65,9 @@ def part_object(name, size, centre, hinge, limits, fragile, fragility, childs, c
         collider,
         shape,
         {"type": "BreakablePart", "parent": ".", "childs": childs, "Fragile": fragile,
-         "Fragility": fragility, "PassDamageToParent": True, "DamageVelocityFactor": 1.0,
+         "Fragility": fragility, "PassDamageToParent": True,
+         # The torso and the head price a hit higher: a fast one there is fatal.
+         "DamageVelocityFactor": 3.5 if name.startswith("Torso") or name == "Head" else 1.0,
          "DamageHurtingFactor": 1.0, "blastPrefab": "templates/effects/blast"},
     ]
     if hinge is not None:
