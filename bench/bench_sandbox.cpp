@@ -2,14 +2,9 @@
 // same world: what the engine and the game add on top of the physics.
 #include <benchmark/benchmark.h>
 
-#include "app/EngineSettings.h"
-#include "game/GameTypes.h"
-#include "platform/engine/Debug.h"
-#include "platform/engine/Engine.h"
+#include "SandboxWorld.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/prefs/PrefStore.h"
-#include "platform/render/RenderTypes.h"
 #include "platform/render/Screen.h"
 
 namespace {
@@ -17,17 +12,8 @@ namespace {
 using namespace tw;
 
 void BM_SandboxStep(benchmark::State& state) {
-    Debug::SetStderrEnabled(false);
-    auto store = PrefStore::InMemory();
-    PlayerPrefs::Install(store.get());
-    RegisterPhysicsTypes();
-    RegisterRenderTypes();
-    RegisterGameTypes();
-    auto assets = std::make_shared<Assets>(TW_ASSETS_DIR);
-    EngineSettings settings = EngineSettings::Load(*assets);
-    Engine engine(assets);
-    settings.ApplyTo(engine);
-    engine.LoadSceneNow("sandbox");
+    bench::SandboxWorld world;
+    Engine& engine = world.engine();
     // Swinging: a held touch, one physics step a frame.
     Input::Of(engine).SetTouches({Touch{0, Screen::Center(), TouchPhase::Began}});
     // One physics step a frame, at the game's own step.
@@ -41,8 +27,6 @@ void BM_SandboxStep(benchmark::State& state) {
     }
     double perStep = state.iterations() ? box2d / static_cast<double>(state.iterations()) : 0;
     state.counters["box2d_us"] = perStep * 1e6;
-    engine.UnloadScene();
-    PlayerPrefs::Install(nullptr);
 }
 BENCHMARK(BM_SandboxStep)
     ->Unit(benchmark::kMicrosecond)

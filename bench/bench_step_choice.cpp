@@ -3,18 +3,14 @@
 // anchors of a joint drift) and the cost per simulated second.
 #include <benchmark/benchmark.h>
 
-#include "app/EngineSettings.h"
+#include "SandboxWorld.h"
 #include "character/BreakableCharacter.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
-#include "game/GameTypes.h"
-#include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Joint2D.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/prefs/PrefStore.h"
-#include "platform/render/RenderTypes.h"
 #include "platform/render/Screen.h"
 
 namespace {
@@ -22,22 +18,11 @@ namespace {
 using namespace tw;
 
 void BM_StepChoice(benchmark::State& state) {
-    Debug::SetStderrEnabled(false);
     const float step = 1.0f / static_cast<float>(state.range(0));
     double worstGap = 0;
     for (auto _ : state) {
-        auto store = PrefStore::InMemory();
-        PlayerPrefs::Install(store.get());
-        RegisterPhysicsTypes();
-        RegisterRenderTypes();
-        RegisterGameTypes();
-        auto assets = std::make_shared<Assets>(TW_ASSETS_DIR);
-        EngineSettings settings = EngineSettings::Load(*assets);
-        Engine engine(assets);
-        settings.ApplyTo(engine);
-        engine.time().SetFixedDeltaTime(step);
-        engine.time().SetMaxStepsPerFrame(64);
-        engine.LoadSceneNow("sandbox");
+        bench::SandboxWorld world(step);
+        Engine& engine = world.engine();
         // Ten seconds of play: hold for 1.2 s, let go for 0.6 s, again.
         for (int frame = 0; frame < 600; ++frame) {
             double t = frame / 60.0;
@@ -56,8 +41,6 @@ void BM_StepChoice(benchmark::State& state) {
                         std::max(worstGap, static_cast<double>(Vec2::Distance(
                                                h->AnchorWorld(), h->ConnectedAnchorWorld())));
         }
-        engine.UnloadScene();
-        PlayerPrefs::Install(nullptr);
     }
     state.counters["worst_gap_mm"] = worstGap * 1000;
     state.counters["steps_per_s"] = 1.0 / step;

@@ -154,7 +154,7 @@ int RunApp(int argc, char** argv) {
                 code = SdlBackend(window).Run(engine, options);
             }
         }
-        if (!dumpState.empty() && !WriteStateDump(engine, dumpState)) code = 1;
+        if (!dumpState.empty() && !WriteStateDump(dumpState)) code = 1;
         // Destruction steps may still save.
         engine.UnloadScene();
     }

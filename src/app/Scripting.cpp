@@ -45,7 +45,7 @@ void TouchScript::Apply(Engine& engine) {
     Input::Of(engine).SetTouches(tracker_.Update(sources, Screen::Center()));
 }
 
-bool WriteStateDump(Engine& /*engine*/, const std::string& path) {
+bool WriteStateDump(const std::string& path) {
     using nlohmann::ordered_json;
     ordered_json state;
     BreakableCharacter* character = nullptr;

@@ -28,6 +28,6 @@ private:
 
 // `--dump-state FILE`: the character's parts (name, position, angle, broken), its hit points,
 // whether it is dead, the coins and the flips, as JSON, so two runs can be compared.
-bool WriteStateDump(Engine& engine, const std::string& path);
+bool WriteStateDump(const std::string& path);
 
 }  // namespace tw
