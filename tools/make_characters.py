@@ -52,6 +52,9 @@ CHARACTERS = [
 ]
 
 
+MAX_PART_SPEED = 22.0
+
+
 def part_object(name, size, centre, hinge, limits, fragile, fragility, childs, c, s):
     w, h = size[0] * s, size[1] * s
     colour = c["limb"] if name in LIMBS else c["body"]
@@ -69,6 +72,9 @@ def part_object(name, size, centre, hinge, limits, fragile, fragility, childs, c
          # The torso and the head price a hit higher: a fast one there is fatal.
          "DamageVelocityFactor": 3.5 if name.startswith("Torso") or name == "Head" else 1.0,
          "DamageHurtingFactor": 1.0, "blastPrefab": "templates/effects/blast"},
+        # Keeps a solver kick from flinging a part; well above a hard swing or a fall
+        # from the ceiling (about 15 m/s), and slow enough that no step skips a shape.
+        {"type": "VelocityLimiter", "maxVelocityMagnitude": MAX_PART_SPEED},
     ]
     if hinge is not None:
         comps.append({"type": "HingeJoint2D", "connectedBody": PARENT[name], "anchor": [hinge[0] * s, hinge[1] * s],
