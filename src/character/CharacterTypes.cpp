@@ -13,7 +13,7 @@
 #include "character/RopeController.h"
 #include "character/TimeScaler.h"
 #include "character/VelocityLimiter.h"
-#include "effects/BlinkPanel.h"
+#include "effects/EffectTypes.h"
 #include "platform/engine/Reflection.h"
 
 namespace tw {
@@ -33,8 +33,7 @@ void RegisterCharacterTypes() {
     r.Register<FlipCounter>("FlipCounter");
     r.Register<CameraControl>("CameraControl");
     r.Register<CameraFollower>("CameraFollower");
-    r.Register<BlinkPanel>("BlinkPanel");
-    r.Register<SelfDestroyer>("SelfDestroyer");
+    RegisterEffectTypes();
 }
 
 }  // namespace tw

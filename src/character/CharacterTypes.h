@@ -2,7 +2,7 @@
 
 namespace tw {
 
-// Registers the character, hazard, pickup, camera and effect component types.
+// Registers the character, hazard, pickup and camera component types, and the effects.
 void RegisterCharacterTypes();
 
 }  // namespace tw

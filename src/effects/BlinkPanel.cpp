@@ -14,7 +14,8 @@ void BlinkPanel::Blink() {
 }
 
 void BlinkPanel::Update() {
-    if (blinkTime > 0) {
+    // A flash of no length (its duration set to 0 while it ran) is a flash already over.
+    if (blinkTime > 0 && blinkDuration > 0) {
         if (Image* img = image.get()) {
             img->SetEnabled(true);
             img->color.a = (blinkTime / blinkDuration) * 0.392f;

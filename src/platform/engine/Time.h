@@ -27,6 +27,9 @@ public:
     // Frames per second the window backend aims for; 0 or less means as fast as vsync allows.
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    // Vertical blanks per presented frame the window waits for; 0 turns vsync off.
+    int vSyncCount() const { return vSyncCount_; }
+    void SetVSyncCount(int count) { vSyncCount_ = count < 0 ? 0 : count; }
 
 private:
     friend class Engine;
@@ -38,6 +41,7 @@ private:
     float maximumDeltaTime_ = 1.0f / 3.0f;
     int maxStepsPerFrame_ = 8;
     int targetFrameRate_ = 60;
+    int vSyncCount_ = 1;
     double time_ = 0;
     double unscaledTime_ = 0;
     double accumulator_ = 0;

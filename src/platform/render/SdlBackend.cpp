@@ -116,7 +116,9 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
     }
     bool timing = window_.benchmarkFrames > 0;
     Uint32 flags = window_.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-    if (!timing) flags |= SDL_RENDERER_PRESENTVSYNC;
+    // The game may turn vsync off (a vsync count of 0); the benchmark always runs without.
+    bool vsync = !timing && engine.time().vSyncCount() > 0;
+    if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, flags);
     if (!sdl.renderer && !window_.softwareRenderer)
         sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -251,6 +253,11 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
         if (options.beforeFrame) options.beforeFrame(engine);
         engine.Frame(timing ? 1.0f / 60.0f : dt);
         ++frame;
+        if (!timing && (engine.time().vSyncCount() > 0) != vsync) {
+            vsync = !vsync;
+            if (SDL_RenderSetVSync(sdl.renderer, vsync ? 1 : 0) != 0)
+                Debug::Log(std::string("The renderer cannot switch vsync: ") + SDL_GetError());
+        }
         auto t1 = Steady::now();
         drawer.Draw(engine);
         auto t2 = Steady::now();
