@@ -136,6 +136,8 @@ def character(c):
     return {
         "name": c["Name"],
         "comment": "Written by tools/make_characters.py.",
+        # Where a level starts it: the lobby rope pulls it up and forward from here.
+        "position": [-1.5, 0.0],
         "components": [{"type": "BreakableCharacter", "Name": c["Name"], "Parts": BREAK_ORDER,
                         "Rope": "TorsoUpper", "objectToCameraFollow": "TorsoUpper", "MaxHP": 100,
                         "IsBurning": c["burning"], "LevelDesign": c["design"]}],

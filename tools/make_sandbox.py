@@ -41,8 +41,9 @@ def band(name, base, far, sign, front, back, outline, layer):
 objects = [
     {"name": "Game", "components": [{"type": "Game", "GameConfiguration": "settings/GameConfiguration",
                                      "GameManager": "GameManager", "LevelController": "LevelController"}]},
-    {"name": "GameManager", "components": [{"type": "GameManager"}]},
-    {"name": "LevelController", "components": [{"type": "LevelController"}]},
+    # The sandbox stands in for the session flow, which only holds the character here.
+    {"name": "GameManager", "components": [{"type": "GameManager", "enabled": False}]},
+    {"name": "LevelController", "components": [{"type": "LevelController", "enabled": False}]},
     {"name": "Main Camera", "position": [0, 0, -10], "components": [
         {"type": "Camera", "orthographicSize": 6.6, "backgroundColor": "#1b2a4a"},
         {"type": "CameraControl", "CameraOffset": [3.0, 0.4, 0], "OffSetChangeSpeed": 1.5}]},

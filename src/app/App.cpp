@@ -4,9 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <random>
 
 #include "app/AssetCheck.h"
+#include "app/Autoplay.h"
 #include "app/DataFolder.h"
 #include "app/EngineSettings.h"
 #include "app/Scripting.h"
@@ -88,6 +91,22 @@ int RunApp(int argc, char** argv) {
         });
     cli.add_option("--dump-state", dumpState,
                    "At exit, write the character's parts, hit points, coins and flips as JSON");
+    Autoplay::Options autoplayOptions;
+    bool autoplay = false;
+    auto* autoplayFlag = cli.add_flag(
+        "--autoplay", autoplay, "The bot plays level after level with the touch a person has");
+    cli.add_option("--levels", autoplayOptions.levels,
+                   "Autoplay: stop after this many levels passed")
+        ->check(CLI::PositiveNumber)
+        ->needs(autoplayFlag);
+    cli.add_option("--attempts", autoplayOptions.attempts,
+                   "Autoplay: stop after this many attempts")
+        ->check(CLI::PositiveNumber)
+        ->needs(autoplayFlag);
+    cli.add_option("--complexity", autoplayOptions.complexity,
+                   "Autoplay: build every level at this complexity (0..100), for measuring")
+        ->check(CLI::Range(0, 100))
+        ->needs(autoplayFlag);
     cli.add_option("--benchmark-frames", window.benchmarkFrames,
                    "Time this many frames in the window with vsync off, print the figures, exit")
         ->check(CLI::PositiveNumber);
@@ -148,11 +167,17 @@ int RunApp(int argc, char** argv) {
             std::optional<TouchScript> script;
             if (!touches.empty()) script = TouchScript::Parse(touches);
             if (script) options.beforeFrame = [&script](Engine& e) { script->Apply(e); };
+            std::optional<Autoplay> bot;
+            if (autoplay) {
+                bot.emplace(autoplayOptions, std::cout);
+                options.beforeFrame = [&bot](Engine& e) { bot->Apply(e); };
+            }
             if (headless) {
                 code = NullBackend().Run(engine, options);
             } else {
                 code = SdlBackend(window).Run(engine, options);
             }
+            if (bot) bot->PrintSummary(engine);
         }
         if (!dumpState.empty() && !WriteStateDump(dumpState)) code = 1;
         // Destruction steps may still save.

@@ -2,10 +2,10 @@
 
 #include "character/CharacterTypes.h"
 #include "game/ConsentScreen.h"
+#include "game/FrameReadoutToggle.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
-#include "game/LevelNumberLabel.h"
 #include "game/Sandbox.h"
 #include "game/loading.h"
 #include "platform/engine/Reflection.h"
@@ -19,10 +19,12 @@ void RegisterGameTypes() {
     r.Register<Game>("Game");
     r.Register<GameManager>("GameManager");
     r.Register<LevelController>("LevelController");
+    r.Register<LevelTile>("LevelTile");
+    r.Register<RockPainter>("RockPainter");
     r.Register<loading>("loading");
     r.Register<ConsentScreen>("ConsentScreen");
-    r.Register<LevelNumberLabel>("LevelNumberLabel");
     r.Register<Sandbox>("Sandbox");
+    r.Register<FrameReadoutToggle>("FrameReadoutToggle");
     RegisterCharacterTypes();
 }
 

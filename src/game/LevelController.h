@@ -1,20 +1,84 @@
 #pragma once
 
+#include <vector>
+
 #include "game/LevelDesignConfig.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 
 namespace tw {
 
-// The level builder. For now it only holds the current level's look, which the saws and
-// rocks read.
+class BreakableCharacter;
+class GameConfiguration;
+class GradientBackground;
+
+// One pre-built tile layout.
+struct LevelsConfig {
+    std::vector<TemplateRef> LevelTilesConfig;
+};
+
+// Builds a level of five tiles (the start/end tile, three drawn from the pool, the start/end
+// tile again) with a finish line near its right end, tells the tiles how hard it is, and
+// measures once per frame how far the character has come.
 class LevelController : public Component {
 public:
+    AssetRef<GameConfiguration> configuration;
+    // 0 is the start/end tile; 1 .. count-2 the pool; the last one is never drawn.
+    std::vector<TemplateRef> levelsPrefabs;
+    Ref<GameObject> finishLine;
+    // Our level backgrounds are gradients: the renderer is the sky.
+    Ref<GradientBackground> BackgroundRenderer;
+    float LevelTileLength = 10;
+    Ref<BreakableCharacter> character;
+    // 0 at the world origin, 1 at the finish line; not clamped.
+    float LevelProgress = 0;
+    bool LevelPassed = false;
+    Ref<GameObject> Canvas;
     tw::LevelDesignConfig LevelDesignConfig;
+    std::vector<LevelsConfig> levelsConfig;
+    std::vector<Ref<GameObject>> levelsLoaded;
+    int currentLevelComplexity = 0;
+    float camHeight = 0;
+    float camWidth = 0;
+    float levelLength = 0;
+    // For measuring: 0..100 builds every level at this complexity; below 0 is normal play.
+    int complexityOverride = -1;
 
-    static void Reflect(TypeBuilder<LevelController>& b) {
-        b.Field("LevelDesignConfig", &LevelController::LevelDesignConfig);
-    }
+    static void Reflect(TypeBuilder<LevelController>& b);
+    void Start() override;
+    void Update() override;
+
+    void LoadCurrentLevel();
+    void LoadNextLevel();
+    void ResetLevel();
+    std::vector<TemplateRef> GenerateRandomLevelTiles();
+    void UpdateLevelProgress();
+    void LoadConfiguration();
+};
+
+// On every tile template: the level's complexity decides how many of its saws stay.
+class LevelTile : public Component {
+public:
+    Ref<GameObject> Background;
+    int Complexity = 0;
+    // The fairest first: the first round(Complexity / 10) stay, the rest are switched off.
+    std::vector<Ref<GameObject>> Saws;
+
+    static void Reflect(TypeBuilder<LevelTile>& b);
+    void Start() override;
+    // How many saws a tile keeps at a complexity: tenths, halves to even.
+    static int SawsKept(int complexity);
+};
+
+enum class RockPlace { Top = 0, Bottom = 1 };
+
+// Tints the rock's sprite with the current level's top or bottom rock colour.
+class RockPainter : public Component {
+public:
+    RockPlace Place = RockPlace::Top;
+
+    static void Reflect(TypeBuilder<RockPainter>& b);
+    void Start() override;
 };
 
 }  // namespace tw

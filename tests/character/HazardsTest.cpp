@@ -66,6 +66,7 @@ protected:
         assets = std::make_shared<Assets>(dir);
 
         manager = engine.CreateGameObject("GameManager")->AddComponent<GameManager>();
+        manager->SetEnabled(false);  // only holds the character here; the flow is not under test
         level = engine.CreateGameObject("LevelController")->AddComponent<LevelController>();
         character = engine.CreateGameObject("Character")->AddComponent<BreakableCharacter>();
         manager->character = character;

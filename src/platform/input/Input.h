@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -47,9 +49,17 @@ public:
     static Input& Of(Engine& engine) { return engine.GetOrAddService<Input>(); }
     void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
     const std::vector<Touch>& touches() const { return touches_; }
+    // Keys pressed since the last frame, by name ("F3"): desktop shortcuts.
+    void SetKeysPressed(std::vector<std::string> keys) { keysPressed_ = std::move(keys); }
+    bool KeyPressed(std::string_view key) const {
+        for (const std::string& k : keysPressed_)
+            if (k == key) return true;
+        return false;
+    }
 
 private:
     std::vector<Touch> touches_;
+    std::vector<std::string> keysPressed_;
 };
 
 // The touches on the screen now, in the platform's order.

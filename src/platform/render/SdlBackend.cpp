@@ -152,6 +152,7 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
            (options.frames <= 0 || frame < options.frames)) {
         auto started = Steady::now();
         SDL_Event e;
+        std::vector<std::string> keysPressed;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
                 case SDL_QUIT:
@@ -159,6 +160,7 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
                     break;
                 case SDL_KEYDOWN:
                     if (e.key.keysym.sym == SDLK_ESCAPE) engine.Quit();
+                    if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) keysPressed.push_back("F3");
                     if (e.key.keysym.sym == SDLK_F11) {
                         bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                         SDL_SetWindowFullscreen(sdl.window,
@@ -250,6 +252,7 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
         }
         // Touches go in before the frame, so its physics steps see a touch that just began.
         input.SetTouches(tracker.Update(sources, Screen::Center()));
+        input.SetKeysPressed(std::move(keysPressed));
         if (options.beforeFrame) options.beforeFrame(engine);
         engine.Frame(timing ? 1.0f / 60.0f : dt);
         ++frame;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <ostream>
+
+#include "platform/input/Input.h"
+
+namespace tw {
+
+class Engine;
+
+// `--autoplay`: a player made of code. It only presses and lifts one finger, as a person
+// would, from what a person sees: where the character is and how it moves, the rope, the
+// saws and the level. It prints a line per attempt and a summary, and asks the game to quit
+// once it has passed `levels` levels or made `attempts` attempts (0: no limit).
+class Autoplay {
+public:
+    struct Options {
+        int levels = 0;
+        int attempts = 0;
+        // 0..100 pins every level's complexity; below 0 leaves it to the game.
+        int complexity = -1;
+    };
+
+    Autoplay(Options options, std::ostream& out);
+    // Before every frame: watch the level, decide the finger.
+    void Apply(Engine& engine);
+    // The per-band pass rates and the last line, `summary: passed P of A attempts (R%), S
+    // simulated s per wall s`.
+    void PrintSummary(Engine& engine);
+
+    int passed() const { return passed_; }
+    int attempts() const { return attempts_; }
+
+private:
+    struct Attempt {
+        bool running = false;
+        int level = 0, complexity = 0, tries = 0, coins = 0, flips = 0;
+        double startedAt = 0;
+    };
+    void Watch(Engine& engine);
+    bool Decide(Engine& engine);
+    void Finish(Engine& engine, bool passed);
+
+    Options options_;
+    std::ostream& out_;
+    TouchTracker tracker_;
+    Attempt attempt_;
+    int passed_ = 0, attempts_ = 0;
+    std::map<int, std::pair<int, int>> bands_;  // band -> (passed, attempts)
+    bool holding_ = false;
+    bool consentPressed_ = false;
+    double changedAt_ = -1;
+    double lobbyAt_ = -1;
+    std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace tw

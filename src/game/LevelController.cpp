@@ -1,0 +1,173 @@
+#include "game/LevelController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "character/BreakableCharacter.h"
+#include "game/Game.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Template.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderers.h"
+#include "profile/PlayerProfile.h"
+#include "services/GameConfiguration.h"
+
+namespace tw {
+
+void LevelController::Reflect(TypeBuilder<LevelController>& b) {
+    b.Field("configuration", &LevelController::configuration)
+        .Field("levelsPrefabs", &LevelController::levelsPrefabs)
+        .Field("finishLine", &LevelController::finishLine)
+        .Field("BackgroundRenderer", &LevelController::BackgroundRenderer)
+        .Field("LevelTileLength", &LevelController::LevelTileLength)
+        .Field("Canvas", &LevelController::Canvas)
+        .Field("LevelDesignConfig", &LevelController::LevelDesignConfig)
+        // Measures progress before the session flow reads it in the same frame.
+        .ExecutionOrder(-30);
+}
+
+void LevelController::Start() {
+    if (Camera* cam = Camera::main(engine())) {
+        camHeight = 2 * cam->orthographicSize;
+        camWidth = camHeight * Camera::aspect();
+    }
+    currentLevelComplexity = PlayerProfile::AveragePerformance();
+
+    // Back after a break: an easier first level, without touching the stored estimate.
+    if (GameConfiguration* config = configuration.get()) {
+        double absence = (DateTime::Now() - PlayerProfile::LastPlayTime()).TotalMinutes();
+        if (absence > config->LevelCompexity_lastSessionDelayMins()) {
+            currentLevelComplexity += config->LevelCompexity_lastSessionAfterDelayDelta();
+            if (currentLevelComplexity < config->LevelCompexity_default())
+                currentLevelComplexity = config->LevelCompexity_default();
+        }
+    } else {
+        Debug::LogError("LevelController: no settings, so no easier level after a break");
+    }
+    LoadCurrentLevel();
+}
+
+void LevelController::Update() {
+    UpdateLevelProgress();
+}
+
+void LevelController::LoadCurrentLevel() {
+    ResetLevel();
+    if (complexityOverride >= 0) currentLevelComplexity = complexityOverride;
+    Game* game = Game::Instance();
+    const tw::LevelDesignConfig& design = game && game->LevelController
+                                              ? game->LevelController->LevelDesignConfig
+                                              : LevelDesignConfig;
+    if (GradientBackground* sky = BackgroundRenderer.get()) {
+        sky->topColor = design.BackgroundTop;
+        sky->bottomColor = design.BackgroundBottom;
+    }
+    Debug::Log("Generating level with complexity: " + std::to_string(currentLevelComplexity));
+
+    std::vector<TemplateRef> tiles = GenerateRandomLevelTiles();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (!tiles[i]) continue;
+        Vec3 at{LevelTileLength * static_cast<float>(i) - 4.5f, 0.4f, 0};
+        GameObject* tile = engine().Instantiate(*tiles[i], at, 0, &gameObject());
+        // Before the tile's start step, which switches its saws off.
+        if (auto* t = tile->GetComponent<LevelTile>()) t->Complexity = currentLevelComplexity;
+        levelsLoaded.emplace_back(tile);
+    }
+    levelLength = LevelTileLength * static_cast<float>(static_cast<int>(tiles.size()) - 2) + 5.9f;
+    if (GameObject* line = finishLine.get()) {
+        line->SetActive(true);
+        line->transform().SetPosition({levelLength, 0, 0});
+    } else {
+        Debug::LogError("LevelController: no finish line to place");
+    }
+}
+
+void LevelController::LoadNextLevel() {
+    PlayerProfile::SetCurrentLevel(PlayerProfile::CurrentLevel() + 1);
+    currentLevelComplexity = PlayerProfile::AveragePerformance();
+    LoadCurrentLevel();
+}
+
+void LevelController::ResetLevel() {
+    for (Ref<GameObject>& tile : levelsLoaded)
+        if (GameObject* o = tile.get()) engine().Destroy(o);
+    levelsLoaded.clear();
+    LevelPassed = false;
+}
+
+std::vector<TemplateRef> LevelController::GenerateRandomLevelTiles() {
+    int count = static_cast<int>(levelsPrefabs.size());
+    if (count == 0) {
+        Debug::LogError("LevelController: no tile templates, the level is empty");
+        return {};
+    }
+    // With fewer than three templates there is no pool to draw from: the start tile fills in.
+    if (count < 3) Debug::LogError("LevelController: fewer than three tile templates");
+    Random& random = Random::Global();
+    std::vector<TemplateRef> tiles{levelsPrefabs[0]};
+    for (int i = 0; i < 3; ++i) {
+        int k = count < 3 ? 0 : random.Range(1, count - 1);
+        tiles.push_back(levelsPrefabs[k]);
+    }
+    tiles.push_back(levelsPrefabs[0]);
+    return tiles;
+}
+
+void LevelController::UpdateLevelProgress() {
+    BreakableCharacter* c = character.get();
+    GameObject* followed = c ? c->objectToCameraFollow.get() : nullptr;
+    if (!followed || levelLength == 0) return;  // nothing to measure yet
+    LevelProgress = followed->transform().position().x / levelLength;
+    if (!LevelPassed && LevelProgress >= 1.0f) LevelPassed = true;
+}
+
+void LevelController::LoadConfiguration() {
+    levelsConfig.clear();
+    int count = static_cast<int>(levelsPrefabs.size());
+    if (count == 0) return;
+    auto at = [&](int k) { return levelsPrefabs[std::min(k, count - 1)]; };
+    levelsConfig.push_back({{at(0), at(1), at(2), at(0)}});
+    Random& random = Random::Global();
+    // Range returns its lower end when the range is empty, so a short list still works.
+    for (int n = 0; n < 10; ++n)
+        levelsConfig.push_back(
+            {{at(random.Range(0, count / 2 - 1)), at(random.Range(0, count / 2 - 1)),
+              at(random.Range(0, count / 2 - 1)), at(0)}});
+    for (int n = 0; n < 89; ++n)
+        levelsConfig.push_back({{at(random.Range(0, count - 1)), at(random.Range(0, count - 1)),
+                                 at(random.Range(0, count - 1)), at(0)}});
+}
+
+void LevelTile::Reflect(TypeBuilder<LevelTile>& b) {
+    b.Field("Background", &LevelTile::Background)
+        .Field("Complexity", &LevelTile::Complexity)
+        .Field("Saws", &LevelTile::Saws);
+}
+
+int LevelTile::SawsKept(int complexity) {
+    // nearbyint rounds halves to even in the default rounding mode: 25 -> 2, 35 -> 4.
+    return static_cast<int>(std::nearbyint(complexity / 10.0));
+}
+
+void LevelTile::Start() {
+    int kept = SawsKept(Complexity);
+    for (size_t i = 0; i < Saws.size(); ++i)
+        if (static_cast<int>(i) >= kept)
+            if (GameObject* saw = Saws[i].get()) saw->SetActive(false);
+}
+
+void RockPainter::Reflect(TypeBuilder<RockPainter>& b) {
+    b.Enum("Place", &RockPainter::Place, {{"Top", RockPlace::Top}, {"Bottom", RockPlace::Bottom}});
+}
+
+void RockPainter::Start() {
+    Game* game = Game::Instance();
+    if (!game || !game->LevelController) return;
+    const tw::LevelDesignConfig& design = game->LevelController->LevelDesignConfig;
+    if (auto* sprite = GetComponent<SpriteRenderer>())
+        sprite->color = Place == RockPlace::Bottom ? design.RocksColorBottom : design.RocksColorTop;
+}
+
+}  // namespace tw
