@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "character/BreakableCharacter.h"
 #include "character/FlipCounter.h"
@@ -11,7 +12,9 @@
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "platform/engine/Engine.h"
+#include "platform/physics/Collision2D.h"
 #include "platform/physics/Joint2D.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/Screen.h"
@@ -44,8 +47,10 @@ int FlipsOf(BreakableCharacter* c) {
 Autoplay::Autoplay(Options options, std::ostream& out) : options_(options), out_(out) {}
 
 void Autoplay::Apply(Engine& engine) {
-    // Asked for consent first, a person taps the button: press now, lift next frame.
-    if (auto* consent = engine.FindObjectOfType<ConsentScreen>()) {
+    // Asked for consent first (a scene without the game root), a person taps the button:
+    // press now, lift next frame.
+    ConsentScreen* consent = Game::Instance() ? nullptr : engine.FindObjectOfType<ConsentScreen>();
+    if (consent) {
         Transform* accept = consent->transform().Find("Panel/Accept");
         if (auto* rect = accept ? accept->gameObject().GetComponent<RectTransform>() : nullptr) {
             Vec2 at = rect->ScreenRect().center();
@@ -126,32 +131,112 @@ bool Autoplay::Decide(Engine& engine) {
     };
     if (!rope || c->IsDead || !rope->enabled()) {
         lobbyAt_ = -1;
+        bestAt_ = -1;
         return hold(false);
     }
     // In the lobby a person looks for a moment, then touches to start.
     if (!rope->controlByPlayer) {
         if (manager->levelStartHandled) return hold(false);  // past the finish line
         if (lobbyAt_ < 0) lobbyAt_ = now;
+        bestAt_ = -1;
         return hold(now - lobbyAt_ > 0.4);
     }
     lobbyAt_ = -1;
     auto* body = rope->GetComponent<Rigidbody2D>();
     auto* spring = rope->GetComponent<SpringJoint2D>();
     if (!body || !spring) return hold(false);
+    LookAtSaws(engine);
     Vec3 p3 = rope->transform().position();
     Vec2 p{p3.x, p3.y}, v = body->velocity();
+    // The rope's pull as a person learns it: a soft spring to the anchor.
+    float omega = 2 * 3.14159265f * spring->frequency;
+    float damping = 2 * spring->dampingRatio * omega;
     double since = now - changedAt_;
+
+    // Where a rope shot now would catch, the way the game casts it.
+    auto castAnchor = [&](Vec2 from) -> std::optional<Vec2> {
+        RaycastHit2D hit = Physics2D::Linecast(engine, from, {from.x + 5.5f, from.y + 10});
+        if (!hit.collider) return std::nullopt;
+        return hit.point;
+    };
+    // Stuck behind saws for a while, a person takes the risk rather than hang there.
+    if (p.x > bestX_ + 0.5f || bestAt_ < 0) {
+        bestX_ = p.x;
+        bestAt_ = now;
+    }
+    const bool careful = now - bestAt_ < 3.0;
+    constexpr float kSafe = 1.45f;  // saw radius and the reach of the limbs
     if (holding_) {
         Vec2 a = spring->ConnectedAnchorWorld();
         // Let go on the upswing, ahead of the anchor, moving forward.
         bool upswing = p.x > a.x + 0.5f && v.y > 0.5f && v.x > 3.0f;
-        if (since > 0.15 && (upswing || since > 1.5)) return hold(false);
-        return hold(true);
+        bool want = !(since > 0.15 && (upswing || since > 1.5));
+        if (careful && since > 0.08) {
+            float keep = Clearance(p, v, &a, omega, damping);
+            float free = Clearance(p, v, nullptr, omega, damping);
+            // Stay off a saw first; the swing's rhythm second.
+            if (want && keep < kSafe && free > keep) want = false;
+            if (!want && free < kSafe && keep > free) want = true;
+        }
+        return hold(want);
     }
     // Free: shoot again once falling, or when low.
     bool falling = v.y < -0.5f;
-    if (since > 0.15 && (falling || p.y < -2.5f || since > 1.2)) return hold(true);
-    return hold(false);
+    bool want = since > 0.15 && (falling || p.y < -2.5f || since > 1.2);
+    if (careful && since > 0.08) {
+        std::optional<Vec2> a = castAnchor(p);
+        float free = Clearance(p, v, nullptr, omega, damping);
+        float shot = a ? Clearance(p, v, &*a, omega, damping) : free;
+        if (want && shot < kSafe && free > shot) want = false;
+        if (!want && free < kSafe && shot > free) want = true;
+    }
+    return hold(want);
+}
+
+void Autoplay::LookAtSaws(Engine& engine) {
+    Game* game = Game::Instance();
+    LevelController* level = game ? game->LevelController.get() : nullptr;
+    if (!level) return;
+    const GameObject* first = level->levelsLoaded.empty() ? nullptr : level->levelsLoaded[0].get();
+    if (first != sawsOf_) {
+        sawsOf_ = first;
+        saws_.clear();
+        for (const Ref<GameObject>& tile : level->levelsLoaded) {
+            auto* t = tile ? tile->GetComponent<LevelTile>() : nullptr;
+            if (!t) continue;
+            for (const Ref<GameObject>& holder : t->Saws)
+                if (Transform* blade = holder ? holder->transform().Find("Blade") : nullptr)
+                    saws_.push_back({&blade->gameObject(), {}, {}});
+        }
+        for (Saw& s : saws_)
+            s.at = {s.blade->transform().position().x, s.blade->transform().position().y};
+    }
+    float dt = engine.time().deltaTime();
+    for (Saw& s : saws_) {
+        if (!s.blade) continue;
+        Vec3 now = s.blade->transform().position();
+        Vec2 at{now.x, now.y};
+        if (dt > 0) s.velocity = (at - s.at) * (1 / dt);
+        s.at = at;
+    }
+    (void)engine;
+}
+
+float Autoplay::Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float damping) const {
+    constexpr float kStep = 0.02f, kAhead = 0.7f;
+    float closest = 1e9f;
+    for (float t = 0; t <= kAhead; t += kStep) {
+        for (const Saw& s : saws_) {
+            if (!s.blade || !s.blade->activeInHierarchy()) continue;
+            Vec2 at = s.at + s.velocity * t;
+            closest = std::min(closest, (p - at).Length());
+        }
+        Vec2 a{0, -9.81f};
+        if (anchor) a = a - (p - *anchor) * (omega * omega) - v * damping;
+        v = v + a * kStep;
+        p = p + v * kStep;
+    }
+    return closest;
 }
 
 void Autoplay::PrintSummary(Engine& engine) {

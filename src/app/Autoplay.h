@@ -3,6 +3,9 @@
 #include <chrono>
 #include <map>
 #include <ostream>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
 
 #include "platform/input/Input.h"
 
@@ -39,8 +42,16 @@ private:
         int level = 0, complexity = 0, tries = 0, coins = 0, flips = 0;
         double startedAt = 0;
     };
+    struct Saw {
+        Ref<GameObject> blade;
+        Vec2 at, velocity;
+    };
     void Watch(Engine& engine);
     bool Decide(Engine& engine);
+    void LookAtSaws(Engine& engine);
+    // The closest a path comes to a saw within the look-ahead: free flight, or pulled by a
+    // rope to `anchor` with the spring's stiffness.
+    float Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float damping) const;
     void Finish(Engine& engine, bool passed);
 
     Options options_;
@@ -49,10 +60,14 @@ private:
     Attempt attempt_;
     int passed_ = 0, attempts_ = 0;
     std::map<int, std::pair<int, int>> bands_;  // band -> (passed, attempts)
+    std::vector<Saw> saws_;
+    const GameObject* sawsOf_ = nullptr;  // the first tile of the level they belong to
     bool holding_ = false;
     bool consentPressed_ = false;
     double changedAt_ = -1;
     double lobbyAt_ = -1;
+    float bestX_ = 0;
+    double bestAt_ = -1;  // when the character last got further; -1 for a new life
     std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
 };
 

@@ -1,5 +1,6 @@
 #include "character/BloodEmitter.h"
 
+#include "effects/Particle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Template.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -28,7 +29,9 @@ void BloodEmitter::Update() {
         if (bloodPrefab) {
             GameObject* drop = engine().Instantiate(*bloodPrefab, from.position() + Vec3{0, 0, -5},
                                                     0, parent.get());
-            if (auto* rb = drop->GetComponent<Rigidbody2D>()) rb->SetVelocity(from.up() * 2.0f);
+            Vec2 velocity = from.up() * 2.0f;
+            if (auto* rb = drop->GetComponent<Rigidbody2D>()) rb->SetVelocity(velocity);
+            if (auto* speck = drop->GetComponent<Particle>()) speck->velocity = velocity;
         }
         bloodEmitTime = emitPeriod;
     }

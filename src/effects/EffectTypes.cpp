@@ -5,6 +5,7 @@
 #include "effects/DelayedDisabler.h"
 #include "effects/FadeIn.h"
 #include "effects/FramerateControl.h"
+#include "effects/Particle.h"
 #include "effects/PlayerUIElement.h"
 #include "effects/ProgressVisualizer.h"
 #include "effects/TextJumpUp.h"
@@ -25,6 +26,7 @@ void RegisterEffectTypes() {
     r.Register<SelfDestroyer>("SelfDestroyer");
     r.Register<PlayerUIElement>("PlayerUIElement");
     r.Register<FramerateControl>("FramerateControl");
+    r.Register<Particle>("Particle");
 }
 
 }  // namespace tw
