@@ -89,7 +89,7 @@ void Autoplay::Watch(Engine& engine) {
                     engine.time().time()};
         return;
     }
-    attempt_.flips = std::max(attempt_.flips, FlipsOf(c));
+    if (level->LevelPassed || !c || c->IsDead) attempt_.flips = FlipsOf(c);
     if (level->LevelPassed) {
         Finish(engine, true);
     } else if (!c || c->IsDead) {
@@ -224,11 +224,16 @@ void Autoplay::LookAtSaws(Engine& engine) {
 
 float Autoplay::Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float damping) const {
     constexpr float kStep = 0.02f, kAhead = 0.7f;
+    // Only what can be reached in the look-ahead: at the speed cap, well under 16 units.
+    const Saw* near[64];
+    int count = 0;
+    for (const Saw& s : saws_)
+        if (s.blade && s.blade->activeInHierarchy() && (s.at - p).Length() < 16 && count < 64)
+            near[count++] = &s;
     float closest = 1e9f;
     for (float t = 0; t <= kAhead; t += kStep) {
-        for (const Saw& s : saws_) {
-            if (!s.blade || !s.blade->activeInHierarchy()) continue;
-            Vec2 at = s.at + s.velocity * t;
+        for (int i = 0; i < count; ++i) {
+            Vec2 at = near[i]->at + near[i]->velocity * t;
             closest = std::min(closest, (p - at).Length());
         }
         Vec2 a{0, -9.81f};

@@ -28,8 +28,12 @@ void BlinkPanel::Update() {
 }
 
 void SelfDestroyer::Update() {
-    // Asked again every frame; the first request decides when it goes.
-    if (DestroyDelay > 0) engine().Destroy(&gameObject(), DestroyDelay);
+    // The first request decides when it goes, so asking again each frame would change
+    // nothing but the cost.
+    if (DestroyDelay > 0 && !requested) {
+        engine().Destroy(&gameObject(), DestroyDelay);
+        requested = true;
+    }
 }
 
 }  // namespace tw

@@ -32,6 +32,9 @@ public:
         b.Field("DestroyDelay", &SelfDestroyer::DestroyDelay);
     }
     void Update() override;
+
+private:
+    bool requested = false;
 };
 
 }  // namespace tw

@@ -232,3 +232,49 @@ TEST_F(AppTest, AScriptedSwingEndsInTheSameStateOnEveryRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bot plays from a fresh install (it answers the consent too) and stops after two
+// levels; what it prints, the analytics file and the store tell the same story.
+TEST_F(AppTest, TheBotPlaysLevelsAndItsSummaryAgreesWithTheStoredProgress) {
+    EXPECT_NE(RunGame("--headless --levels 2").code, 0);  // only with --autoplay
+    EXPECT_NE(RunGame("--headless --autoplay --complexity 101").code, 0);
+    Result r = RunGame("--headless --autoplay --levels 2 --complexity 0 --seed 3 --data-dir " +
+                       data.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::istringstream lines(r.output);
+    int attempts = 0, passes = 0;
+    std::string line, last;
+    while (std::getline(lines, line)) {
+        if (line.rfind("level ", 0) == 0) {
+            ++attempts;
+            passes += line.find(" passed ") != std::string::npos;
+        }
+        if (line.rfind("summary: ", 0) == 0) last = line;
+    }
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(last.rfind("summary: passed 2 of " + std::to_string(attempts) + " attempts (", 0), 0u)
+        << last;
+    EXPECT_NE(last.find("%), "), std::string::npos);
+    EXPECT_NE(last.find(" simulated s per wall s"), std::string::npos);
+
+    std::string events = ReadFile(data / "analytics.jsonl");
+    auto count = [&](const std::string& name) {
+        int n = 0;
+        for (size_t at = events.find("\"event\":\"" + name + "\""); at != std::string::npos;
+             at = events.find("\"event\":\"" + name + "\"", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("levelComplete"), 2);
+    EXPECT_EQ(count("levelStarted"), attempts);
+    EXPECT_EQ(count("levelFailed"), attempts - 2);
+    fs::path db = data / "prefs.db";
+    EXPECT_EQ(QueryInt(db, "SELECT value FROM prefs WHERE key = 'LevelsPassedCount'"), 2);
+    EXPECT_EQ(QueryInt(db, "SELECT value FROM prefs WHERE key = 'LevelsFailedCount'"),
+              attempts - 2);
+    EXPECT_EQ(QueryInt(db, "SELECT value FROM prefs WHERE key = 'CurrentLevelTriesCount'"), 0);
+}
+
+}  // namespace

@@ -41,8 +41,10 @@ Engine::~Engine() {
 // ---- creation ------------------------------------------------------------------------
 
 void Engine::Register(Component* component) {
-    buckets_[OrderOf(*component)].push_back(component);
+    int order = OrderOf(*component);
+    for (auto& hook : buckets_) hook[order].push_back(component);
     unstarted_.push_back(component);
+    ++startEpoch_;
 }
 
 void Engine::Adopt(ObjectList& created) {
@@ -65,6 +67,7 @@ void Engine::Enable(Component& c) {
         !c.gameObject_->activeInHierarchy())
         return;
     c.on_ = true;
+    ++startEpoch_;
     c.OnEnable();
 }
 
@@ -235,8 +238,12 @@ size_t Engine::objectCount() const {
 // ---- the frame -----------------------------------------------------------------------
 
 void Engine::RunStarts() {
+    // Nothing created or switched on since the last look: the waiting ones (switched-off
+    // saws, hidden screens) still wait, so skip scanning them.
+    if (startEpoch_ == startsSeenAt_) return;
     // Start steps may create objects whose start must also run before the next update.
     for (int pass = 0; pass < 16 && !unstarted_.empty(); ++pass) {
+        startsSeenAt_ = startEpoch_;
         std::vector<Component*> ready;
         std::vector<Component*> waiting;
         for (Component* c : unstarted_) {
@@ -264,11 +271,22 @@ void Engine::RunStarts() {
 
 template <class Fn>
 void Engine::Dispatch(uint8_t hook, Fn&& fn) {
-    for (auto& [order, list] : buckets_) {
+    int index = hook == Component::kIdleFixedUpdate  ? 0
+                : hook == Component::kIdleUpdate     ? 1
+                : hook == Component::kIdleLateUpdate ? 2
+                                                     : 3;
+    for (auto& [order, list] : buckets_[index]) {
         // Indexed: a hook may add components (appended, and not started yet).
         for (size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i];
-            if (!c || (c->idle_ & hook) || !c->started_ || c->destroying_ || !c->enabled_) continue;
+            if (!c) continue;
+            if (c->idle_ & hook) {
+                // Never again: its type does not have this hook.
+                list[i] = nullptr;
+                prunedIdle_ = true;
+                continue;
+            }
+            if (!c->started_ || c->destroying_ || !c->enabled_) continue;
             const GameObject& o = *c->gameObject_;
             if (!o.activeInHierarchy() || o.destroying()) continue;
             fn(*c);
@@ -312,6 +330,11 @@ void Engine::Frame(float unscaledDt) {
     Dispatch(Component::kIdleOnGUI, [](Component& c) { c.OnGUI(); });
 
     ProcessDestroys(time_.deltaTime_);
+    if (prunedIdle_) {
+        prunedIdle_ = false;
+        for (auto& hook : buckets_)
+            for (auto& [order, list] : hook) std::erase(list, nullptr);
+    }
     ++time_.frameCount_;
 
     if (!nextScene_.empty()) {
@@ -372,11 +395,17 @@ void Engine::Destroy(Component* component, float delay) {
 
 void Engine::ProcessDestroys(float dt) {
     for (int guard = 0; guard < 8 && !pendingDestroy_.empty(); ++guard) {
+        // Most frames only count the delays down: sort out the list only when one is due.
+        bool anyDue = false;
+        for (Pending& p : pendingDestroy_) {
+            if (p.delay > 0 && guard == 0) p.delay -= dt;
+            anyDue = anyDue || p.delay <= 0;
+        }
+        if (!anyDue) break;
         std::vector<Pending> due;
         std::vector<Pending> later;
         for (Pending& p : pendingDestroy_) {
             if (p.life.expired()) continue;
-            if (p.delay > 0 && guard == 0) p.delay -= dt;
             if (p.delay > 0)
                 later.push_back(std::move(p));
             else
@@ -430,8 +459,9 @@ void Engine::DestroyComponentNow(Component& component) {
 void Engine::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    for (auto& [order, list] : buckets_)
-        std::erase_if(list, [](Component* c) { return c->destroying_; });
+    for (auto& hook : buckets_)
+        for (auto& [order, list] : hook)
+            std::erase_if(list, [](Component* c) { return !c || c->destroying_; });
     std::erase_if(unstarted_, [](Component* c) { return c->destroying_; });
     // Lone components first, then whole objects.
     for (auto& o : objects_)

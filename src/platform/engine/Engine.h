@@ -137,9 +137,16 @@ private:
     std::shared_ptr<Assets> assets_;
     Time time_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    // Components in dispatch order: one bucket per execution order.
-    std::map<int, std::vector<Component*>> buckets_;
+    // Components in dispatch order, one list per per-step hook (fixed step, update, late
+    // update, GUI) and one bucket per execution order. A component drops out of a hook's
+    // list once that hook turned out to be one its type does not override.
+    static constexpr int kHooks = 4;
+    std::map<int, std::vector<Component*>> buckets_[kHooks];
+    bool prunedIdle_ = false;
     std::vector<Component*> unstarted_;
+    // Counts creations and switch-ons; start steps look again only when it moved.
+    uint64_t startEpoch_ = 1;
+    uint64_t startsSeenAt_ = 0;
     std::vector<Pending> pendingDestroy_;
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
     std::vector<EngineService*> serviceOrder_;

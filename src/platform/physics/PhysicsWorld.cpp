@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <unordered_set>
 
 #include "platform/engine/Debug.h"
 #include "platform/physics/Collider2D.h"
@@ -567,16 +566,19 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, unsigned layerMask) {
 
 float PhysicsWorld::AssemblyMass(b2Body* body) const {
     if (!body) return 0;
-    std::unordered_set<b2Body*> seen{body};
-    std::vector<b2Body*> todo{body};
+    // Asked every step for a ragdoll of a dozen bodies: a reused list searched in place
+    // beats a hash set built each time.
+    static thread_local std::vector<b2Body*> seen;
+    seen.clear();
+    seen.push_back(body);
     float total = 0;
-    while (!todo.empty()) {
-        b2Body* b = todo.back();
-        todo.pop_back();
+    for (size_t next = 0; next < seen.size(); ++next) {
+        b2Body* b = seen[next];
         if (b->GetType() == b2_dynamicBody) total += b->GetMass();
         for (b2JointEdge* e = b->GetJointList(); e; e = e->next)
-            if (e->other->GetType() == b2_dynamicBody && seen.insert(e->other).second)
-                todo.push_back(e->other);
+            if (e->other->GetType() == b2_dynamicBody &&
+                std::find(seen.begin(), seen.end(), e->other) == seen.end())
+                seen.push_back(e->other);
     }
     return total;
 }
