@@ -146,14 +146,16 @@ screens = [
                                          {"type": "TextPulseOnEnabled", "PulseScaleAmplitude": 0.15,
                                           "PulseTime": 0.35, "ShowDelay": 0.05, "Vibrate": True,
                                           "Target": "Passed/Next"}]},
+        # The bar fills over the wait for the next level; the filler sits on the track, since
+        # it hides its target during the delay.
         {"name": "Next", "components": [rect((0.5, 0.47), size=(600, 22)),
                                         {"type": "Image", "color": "#0c1226b0", "cornerRadius": 11,
-                                         "raycastTarget": False}],
+                                         "raycastTarget": False},
+                                        {"type": "ProgressVisualizer", "Target": "Passed/Next/Fill",
+                                         "StartDelay": 0.2, "ProgressFillTime": 1.6}],
          "children": [{"name": "Fill", "components": [
              rect((0, 0), (1, 1)), {"type": "Image", "color": GOLD, "cornerRadius": 11, "fillMethod": "Horizontal",
-                                    "fillAmount": 0, "raycastTarget": False},
-             {"type": "ProgressVisualizer", "Target": "Passed/Next/Fill", "StartDelay": 0.2,
-              "ProgressFillTime": 1.6}]}]},
+                                    "fillAmount": 0, "raycastTarget": False}]}]},
         {"name": "Coming", "components": [rect((0.5, 0.38), size=(900, 50)),
                                           text("Next level coming up", SECONDARY, False, "#d7def0")]},
     ]},

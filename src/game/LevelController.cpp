@@ -120,7 +120,8 @@ void LevelController::UpdateLevelProgress() {
     GameObject* followed = c ? c->objectToCameraFollow.get() : nullptr;
     if (!followed || levelLength == 0) return;  // nothing to measure yet
     LevelProgress = followed->transform().position().x / levelLength;
-    if (!LevelPassed && LevelProgress >= 1.0f) LevelPassed = true;
+    // A body thrown over the line after its death does not pass the level.
+    if (!LevelPassed && LevelProgress >= 1.0f && !c->IsDead) LevelPassed = true;
 }
 
 void LevelController::LoadConfiguration() {

@@ -108,6 +108,13 @@ TEST_F(LevelTest, ProgressIsTheFollowedBodysShareOfTheWayAndPassingLatches) {
     level->ResetLevel();
     EXPECT_FALSE(level->LevelPassed);
     EXPECT_FLOAT_EQ(level->LevelProgress, 3.0f / 35.9f);  // until the next measurement
+
+    // Killed short of the line, the body may still fly over it: that is no pass.
+    level->character->PassDamage(1000);
+    body->transform().SetPosition({40, 2, 0});
+    level->UpdateLevelProgress();
+    EXPECT_GT(level->LevelProgress, 1.0f);
+    EXPECT_FALSE(level->LevelPassed);
 }
 
 TEST_F(LevelTest, TheLevelTakesTheSkyAndRocksOfTheCurrentDesign) {
