@@ -159,6 +159,17 @@ screens = [
         {"name": "Coming", "components": [rect((0.5, 0.38), size=(900, 50)),
                                           text("Next level coming up", SECONDARY, False, "#d7def0")]},
     ]},
+    # The balance, top right, on every screen.
+    {"name": "Coins", "components": [rect((1, 1), size=(200, 56), pos=(-28, -26), pivot=(1, 1), order=15)],
+     "children": [
+         {"name": "Icon", "components": [rect((1, 0.5), size=(40, 40), pos=(-20, 0)),
+                                         {"type": "Image", "color": GOLD, "cornerRadius": 20, "raycastTarget": False}],
+          "children": [{"name": "Inner", "components": [rect((0.5, 0.5), size=(24, 24)),
+                                                        {"type": "Image", "color": "#ffd75e", "cornerRadius": 12,
+                                                         "raycastTarget": False}]}]},
+         {"name": "Amount", "components": [rect((0, 0), (1, 1), pos=(-56, 0)),
+                                           text("0", COUNTER, True, align="Right"),
+                                           {"type": "CoinBalanceLabel"}]}]},
     # Flashes over everything: red for damage, white at the finish line.
     {"name": "Damage Flash", "components": [full(90), {"type": "Image", "color": "#ff2b2b00", "raycastTarget": False},
                                             {"type": "BlinkPanel", "image": "Damage Flash", "blinkDuration": 0.25}]},

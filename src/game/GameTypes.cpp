@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "character/CharacterTypes.h"
+#include "game/CoinBalanceLabel.h"
 #include "game/ConsentScreen.h"
 #include "game/FrameReadoutToggle.h"
 #include "game/Game.h"
@@ -25,6 +26,7 @@ void RegisterGameTypes() {
     r.Register<ConsentScreen>("ConsentScreen");
     r.Register<Sandbox>("Sandbox");
     r.Register<FrameReadoutToggle>("FrameReadoutToggle");
+    r.Register<CoinBalanceLabel>("CoinBalanceLabel");
     RegisterCharacterTypes();
 }
 
