@@ -7,6 +7,8 @@ import json
 import os
 import random
 
+from make_tiles import edge_line, jagged
+
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "scenes", "Main.json")
 CHARACTERS = ["spiderman", "stickman", "ninja", "blaze"]
 TILES = 7
@@ -59,26 +61,20 @@ def outskirt(name, x0, x1, seed):
     out = []
     for kind, face, far, sign, layer in (("Top", CEILING, CEILING + 4, -1, "Ceiling"),
                                          ("Bottom", FLOOR, FLOOR - 4, 1, "Default")):
-        edge, x = [[x0, face]], x0
-        while x < x1 - 1.5:
-            x += rnd.uniform(0.6, 1.3)
-            edge.append([round(x, 2), round(face + sign * rnd.uniform(0.05, 0.45), 2)])
-        edge.append([x1, face])
+        edge = jagged(x0, x1, face, sign, rnd)
         out.append({"name": f"{name} {kind}", "children": [
             {"name": "Rock", "components": [
                 {"type": "SpriteRenderer", "shape": "Polygon", "points": edge + [[x1, far], [x0, far]],
                  "color": "#ffffff", "sortingOrder": 0},
                 {"type": "RockPainter", "Place": kind}]},
-            {"name": "Edge", "components": [
-                {"type": "LineRenderer", "positions": [[x, y, 0] for x, y in edge], "useWorldSpace": False,
-                 "startWidth": 0.07, "endWidth": 0.07, "color": "#00000066", "sortingOrder": 1}]},
+            edge_line(edge),
             {"name": "Face", "layer": layer, "position": [(x0 + x1) / 2, (face + far) / 2], "components": [
                 {"type": "BoxCollider2D", "size": [x1 - x0, abs(far - face)], "friction": 0.6}]}]})
     return out
 
 
 def finish_line():
-    """A checkered band from floor to ceiling with a flag on top: seen from the last tile."""
+    """A checkered band from floor to ceiling: seen from the start of the last tile."""
     squares, y, row = [], FLOOR, 0
     while y < CEILING:
         for col in range(2):
@@ -94,14 +90,14 @@ def finish_line():
     return {"name": "Finish", "active": False, "children": [band]}
 
 
-def bar(name, y, fill_name, target_ref=None):
-    """A rounded progress track with a fill in the accent colour."""
-    fill = {"name": fill_name, "components": [
+def bar(name, y, width, extra=()):
+    """A rounded progress track with a fill, named "Fill", in the accent colour."""
+    fill = {"name": "Fill", "components": [
         rect((0, 0), (1, 1)), {"type": "Image", "color": GOLD, "cornerRadius": 11,
                                 "fillMethod": "Horizontal", "fillAmount": 0, "raycastTarget": False}]}
-    return {"name": name, "components": [rect((0.5, y), size=(560, 22)),
+    return {"name": name, "components": [rect((0.5, y), size=(width, 22)),
                                           {"type": "Image", "color": "#0c1226b0", "cornerRadius": 11,
-                                           "raycastTarget": False}],
+                                           "raycastTarget": False}, *extra],
             "children": [fill]}
 
 
@@ -126,7 +122,7 @@ screens = [
     ]},
     # During play: the bar across the top between this level's number and the next one's.
     {"name": "Playing", "active": False, "components": [full(10)], "children": [
-        bar("Progress", 0.93, "Fill"),
+        bar("Progress", 0.93, 560),
         badge("From", -320, 0.93),
         badge("To", 320, 0.93),
     ]},
@@ -148,14 +144,8 @@ screens = [
                                           "Target": "Passed/Next"}]},
         # The bar fills over the wait for the next level; the filler sits on the track, since
         # it hides its target during the delay.
-        {"name": "Next", "components": [rect((0.5, 0.47), size=(600, 22)),
-                                        {"type": "Image", "color": "#0c1226b0", "cornerRadius": 11,
-                                         "raycastTarget": False},
-                                        {"type": "ProgressVisualizer", "Target": "Passed/Next/Fill",
-                                         "StartDelay": 0.2, "ProgressFillTime": 1.6}],
-         "children": [{"name": "Fill", "components": [
-             rect((0, 0), (1, 1)), {"type": "Image", "color": GOLD, "cornerRadius": 11, "fillMethod": "Horizontal",
-                                    "fillAmount": 0, "raycastTarget": False}]}]},
+        bar("Next", 0.47, 600, [{"type": "ProgressVisualizer", "Target": "Passed/Next/Fill",
+                                 "StartDelay": 0.2, "ProgressFillTime": 1.6}]),
         {"name": "Coming", "components": [rect((0.5, 0.38), size=(900, 50)),
                                           text("Next level coming up", SECONDARY, False, "#d7def0")]},
     ]},

@@ -31,6 +31,14 @@ def jagged(x0, x1, base, sign, rnd, depth=0.45):
     return pts
 
 
+def edge_line(edge):
+    """A dark line along a rock's edge only: an outline round the polygon would mark the
+    seams between neighbours."""
+    return {"name": "Edge", "components": [
+        {"type": "LineRenderer", "positions": [[x, y, 0] for x, y in edge], "useWorldSpace": False,
+         "startWidth": 0.07, "endWidth": 0.07, "color": "#00000066", "sortingOrder": 1}]}
+
+
 def band(kind, profile, rnd):
     """A ceiling or floor band following `profile`, a list of (x, face) from 0 to 10 with
     steps drawn as slopes; returns the drawn rocks and the colliders."""
@@ -60,10 +68,7 @@ def band(kind, profile, rnd):
             {"type": "SpriteRenderer", "shape": "Polygon", "points": front, "color": "#ffffff",
              "sortingOrder": 0},
             {"type": "RockPainter", "Place": kind}]},
-        # A dark line along the edge only: an outline round the polygon would mark the seams.
-        {"name": "Edge", "components": [
-            {"type": "LineRenderer", "positions": [[x, y, 0] for x, y in edge], "useWorldSpace": False,
-             "startWidth": 0.07, "endWidth": 0.07, "color": "#00000066", "sortingOrder": 1}]},
+        edge_line(edge),
     ]}
     # What the rope and the body meet: the profile itself, a little inside the drawn rock.
     face = [[x, y] for x, y in profile] + [[LENGTH, far], [0.0, far]]

@@ -219,7 +219,6 @@ void Autoplay::LookAtSaws(Engine& engine) {
         if (dt > 0) s.velocity = (at - s.at) * (1 / dt);
         s.at = at;
     }
-    (void)engine;
 }
 
 float Autoplay::Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float damping) const {

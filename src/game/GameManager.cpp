@@ -74,7 +74,12 @@ void GameManager::SetTexts() {
 }
 
 const Template* GameManager::GetCharacterByName(const std::string& name) const {
-    for (const TemplateRef& t : CharacterPrefabs) {
+    return FindCharacter(CharacterPrefabs, name);
+}
+
+const Template* GameManager::FindCharacter(const std::vector<TemplateRef>& list,
+                                           const std::string& name) {
+    for (const TemplateRef& t : list) {
         if (!t) continue;
         auto* c = t->root().GetComponent<BreakableCharacter>();
         if (c && c->Name == name) return t.get();
@@ -229,7 +234,7 @@ void GameManager::UpdatePlayerPerformanceByCompletedLevel() {
     PlayerProfile::SetLevelsPassedCount(PlayerProfile::LevelsPassedCount() + 1);
     const GameConfiguration* config = configuration.get();
     if (Game* game = Game::Instance(); !config && game) config = game->GameConfiguration.get();
-    GameConfiguration defaults;
+    static const GameConfiguration defaults;
     if (!config) config = &defaults;
     // Independent rules in order; the setter clamps to 0..100 after each.
     auto add = [](int delta) {

@@ -37,17 +37,9 @@ void Sandbox::Update() {
 void Sandbox::Spawn() {
     deadTime_ = 0;
     // The player's chosen character, else the first one.
-    const Template* chosen = nullptr;
-    std::string wanted = PlayerProfile::DefaultCharacterName();
-    for (const TemplateRef& t : characters) {
-        if (!t) continue;
-        if (!chosen) chosen = t.get();
-        auto* c = t->root().GetComponent<BreakableCharacter>();
-        if (c && c->Name == wanted) {
-            chosen = t.get();
-            break;
-        }
-    }
+    const Template* chosen =
+        GameManager::FindCharacter(characters, PlayerProfile::DefaultCharacterName());
+    for (size_t i = 0; !chosen && i < characters.size(); ++i) chosen = characters[i].get();
     if (!chosen) return;
     GameObject* object = engine().Instantiate(*chosen, spawnPosition);
     character_ = object->GetComponent<BreakableCharacter>();

@@ -52,19 +52,19 @@ protected:
         Write("plain", R"({"name": "Plain", "components": [{"type": "LevelTile"}], "children": [
             {"name": "Rock", "components": [{"type": "SpriteRenderer"}, {"type": "RockPainter", "Place": "Bottom"}]}]})");
         Write("never", R"({"name": "Never", "components": [{"type": "LevelTile"}]})");
-        Write("hero", R"({"name": "Hero", "position": [0, 2, 0], "components": [
-            {"type": "BreakableCharacter", "Name": "Hero", "Rope": "Body", "objectToCameraFollow": "Body",
+        // A one-body character on a rope; extra root fields after the name.
+        auto character = [](const std::string& name, const std::string& extra) {
+            return R"({"name": ")" + name + "\"" + extra + R"(, "components": [
+            {"type": "BreakableCharacter", "Name": ")" +
+                   name + R"(", "Rope": "Body", "objectToCameraFollow": "Body",
              "LevelDesign": {"RocksColorBottom": "#336699", "BackgroundTop": "#102030"}}],
             "children": [{"name": "Body", "components": [
               {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "CircleCollider2D", "radius": 0.3},
               {"type": "SpringJoint2D", "frequency": 1}, {"type": "LineRenderer"},
-              {"type": "RopeController", "parent": ".", "ropeStartPoint": "Body"}]}]})");
-        Write("other", R"({"name": "Other", "components": [
-            {"type": "BreakableCharacter", "Name": "Other", "Rope": "Body", "objectToCameraFollow": "Body"}],
-            "children": [{"name": "Body", "components": [
-              {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "CircleCollider2D", "radius": 0.3},
-              {"type": "SpringJoint2D"}, {"type": "LineRenderer"},
-              {"type": "RopeController", "parent": ".", "ropeStartPoint": "Body"}]}]})");
+              {"type": "RopeController", "parent": ".", "ropeStartPoint": "Body"}]}]})";
+        };
+        Write("hero", character("Hero", R"(, "position": [0, 2, 0])"));
+        Write("other", character("Other", ""));
         assets = std::make_shared<Assets>(dir);
 
         GameObject* ceiling = engine.CreateGameObject("Ceiling");
