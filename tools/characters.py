@@ -1,14 +1,10 @@
-#!/usr/bin/env python3
-"""Writes the character templates under assets/templates/characters/.
+"""The character templates, assets/templates/characters/*.json.
 
 The ragdolls share one skeleton; each character has its own colours, proportions, one
-detail and its level look. Edit the tables here and run it again rather than editing the
-JSON by hand, so that the four stay consistent.
+detail and its level look. Edit the tables here and run tools/build_assets.py rather than
+editing the JSON by hand, so that the four stay consistent.
 """
-import json
-import os
-
-OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "templates", "characters")
+from scenegen.refs import ref
 
 # name, size (w, h), centre, hinge anchor (own local), limits (deg), fragile, fragility, childs
 SKELETON = [
@@ -50,6 +46,7 @@ CHARACTERS = [
      "design": {"RocksColorTop": "#5b3a2e", "RocksColorBottom": "#402a22", "SawColor": "#9fb3c8",
                 "BackgroundTop": "#1c1420", "BackgroundBottom": "#6b2b1f"}},
 ]
+TEMPLATES = ["templates/characters/" + c["file"] for c in CHARACTERS]
 
 
 MAX_PART_SPEED = 22.0
@@ -67,7 +64,8 @@ def part_object(name, size, centre, hinge, limits, fragile, fragility, childs, c
         {"type": "Rigidbody2D", "mass": 1.0, "angularDrag": 0.05},
         collider,
         shape,
-        {"type": "BreakablePart", "parent": ".", "childs": childs, "Fragile": fragile,
+        {"type": "BreakablePart", "parent": ref(".", "BreakableCharacter"),
+         "childs": [ref(child, "BreakablePart") for child in childs], "Fragile": fragile,
          "Fragility": fragility, "PassDamageToParent": True,
          # The torso and the head price a hit higher: a fast one there is fatal.
          "DamageVelocityFactor": 3.5 if name.startswith("Torso") or name == "Head" else 1.0,
@@ -77,13 +75,15 @@ def part_object(name, size, centre, hinge, limits, fragile, fragility, childs, c
         {"type": "VelocityLimiter", "maxVelocityMagnitude": MAX_PART_SPEED},
     ]
     if hinge is not None:
-        comps.append({"type": "HingeJoint2D", "connectedBody": PARENT[name], "anchor": [hinge[0] * s, hinge[1] * s],
-                      "useLimits": True, "lowerAngle": limits[0], "upperAngle": limits[1]})
+        comps.append({"type": "HingeJoint2D", "connectedBody": ref(PARENT[name], "Rigidbody2D"),
+                      "anchor": [hinge[0] * s, hinge[1] * s], "useLimits": True,
+                      "lowerAngle": limits[0], "upperAngle": limits[1]})
     obj = {"name": name, "layer": "Character", "position": [centre[0] * s, centre[1] * s], "components": comps}
     if name in LIMBS or name == "Head":
         obj["children"] = [{"name": "Cut", "position": [0, (hinge[1] if hinge else 0) * s]}]
-        comps.append({"type": "BloodEmitter", "parent": ".", "bloodPrefab": "templates/effects/blood",
-                      "emitPoint": name + "/Cut", "emitPeriod": 0.06})
+        comps.append({"type": "BloodEmitter", "parent": ref(".", "BreakableCharacter"),
+                      "bloodPrefab": "templates/effects/blood", "emitPoint": ref(name + "/Cut"),
+                      "emitPeriod": 0.06})
     return obj
 
 
@@ -126,32 +126,31 @@ def character(c):
                 {"type": "DistanceJoint2D", "enabled": False, "maxDistanceOnly": True, "autoConfigureDistance": False,
                  "distance": 3.3, "autoConfigureConnectedAnchor": False},
                 {"type": "LineRenderer", "color": "#f4f1e8", "sortingOrder": 25},
-                {"type": "RopeController", "parent": ".", "ropeRise": False, "ropeRiseSpeed": 1.5,
-                 "ropeHitTime": 0.1, "ropeStartPoint": "TorsoUpper/Hand", "MinTouchTime": 0.25},
-                {"type": "FlipCounter", "target": "TorsoUpper", "CoinLabelPrefab": "templates/effects/coin_label",
-                 "VFXPrefab": "templates/effects/flip_burst"},
+                {"type": "RopeController", "parent": ref(".", "BreakableCharacter"), "ropeRise": False,
+                 "ropeRiseSpeed": 1.5, "ropeHitTime": 0.1, "ropeStartPoint": ref("TorsoUpper/Hand"),
+                 "MinTouchTime": 0.25},
+                {"type": "FlipCounter", "target": ref("TorsoUpper"),
+                 "CoinLabelPrefab": "templates/effects/coin_label", "VFXPrefab": "templates/effects/flip_burst"},
             ]
             o.setdefault("children", []).append({"name": "Hand", "position": [0.0, 0.12 * s]})
         parts.append(o)
     return {
         "name": c["Name"],
-        "comment": "Written by tools/make_characters.py.",
+        "comment": "Written by tools/characters.py.",
         # Where a level starts it: the lobby rope pulls it up and forward from here.
         "position": [-1.5, 0.0],
-        "components": [{"type": "BreakableCharacter", "Name": c["Name"], "Parts": BREAK_ORDER,
-                        "Rope": "TorsoUpper", "objectToCameraFollow": "TorsoUpper", "MaxHP": 100,
-                        "IsBurning": c["burning"], "LevelDesign": c["design"]}],
+        "components": [{"type": "BreakableCharacter", "Name": c["Name"],
+                        "Parts": [ref(p, "BreakablePart") for p in BREAK_ORDER],
+                        "Rope": ref("TorsoUpper", "RopeController"), "objectToCameraFollow": ref("TorsoUpper"),
+                        "MaxHP": 100, "IsBurning": c["burning"], "LevelDesign": c["design"]}],
         "children": parts,
     }
 
 
-def main():
-    os.makedirs(OUT, exist_ok=True)
-    for c in CHARACTERS:
-        with open(os.path.join(OUT, c["file"] + ".json"), "w") as f:
-            json.dump(character(c), f, indent=1)
-            f.write("\n")
+def design_of(name):
+    """A character's level look."""
+    return next(c["design"] for c in CHARACTERS if c["Name"] == name)
 
 
-if __name__ == "__main__":
-    main()
+def files():
+    return [(t, character(c)) for t, c in zip(TEMPLATES, CHARACTERS)]

@@ -1,42 +1,16 @@
-#!/usr/bin/env python3
-"""Writes the level tiles, assets/templates/tiles/*.json. A tile is 10 units long, drawn
-from x = 0 to 10 in its own space; the level places its origin at y = 0.4. Every tile meets
-its neighbours at the same ceiling and floor heights. Saws are listed fairest first: a
-level keeps the first round(complexity / 10) of them. Edit and run again rather than
-editing the JSON by hand."""
-import json
-import os
+"""The level tiles, assets/templates/tiles/*.json. A tile is 10 units long, drawn from
+x = 0 to 10 in its own space; the level places its origin at y = 0.4. Every tile meets its
+neighbours at the same ceiling and floor heights. Saws are listed fairest first: a level
+keeps the first round(complexity / 10) of them. Edit and run tools/build_assets.py rather
+than editing the JSON by hand."""
 import random
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "templates", "tiles")
+from scenegen.refs import ref
+from scenegen.rock import edge_line, jagged, r2
+
 LENGTH = 10.0
 CEILING, FLOOR = 5.4, -4.6  # faces at the tile's edges (world 5.8 and -4.2)
 DEPTH = 3.6                 # how far the rock bands reach beyond their faces
-
-
-def r2(v):
-    return round(v, 2)
-
-
-def jagged(x0, x1, base, sign, rnd, depth=0.45):
-    """Points along an edge from x0 to x1 at `base`, dented up to `depth` into the play
-    space (sign -1 hangs down from a ceiling, +1 rises from a floor); the ends sit on base."""
-    pts, x = [[x0, base]], x0
-    while True:
-        x += rnd.uniform(0.55, 1.2)
-        if x >= x1 - 0.3:
-            break
-        pts.append([r2(x), r2(base + sign * rnd.uniform(0.05, depth))])
-    pts.append([x1, base])
-    return pts
-
-
-def edge_line(edge):
-    """A dark line along a rock's edge only: an outline round the polygon would mark the
-    seams between neighbours."""
-    return {"name": "Edge", "components": [
-        {"type": "LineRenderer", "positions": [[x, y, 0] for x, y in edge], "useWorldSpace": False,
-         "startWidth": 0.07, "endWidth": 0.07, "color": "#00000066", "sortingOrder": 1}]}
 
 
 def band(kind, profile, rnd):
@@ -102,8 +76,8 @@ def tile(name, comment, top, bottom, saws, coin_points, seed):
     children += [saw(f"Saw {i}", *s) for i, s in enumerate(saws)]
     return {
         "name": name,
-        "comment": comment + " Written by tools/make_tiles.py.",
-        "components": [{"type": "LevelTile", "Saws": [f"Saw {i}" for i in range(len(saws))]}],
+        "comment": comment + " Written by tools/tiles.py.",
+        "components": [{"type": "LevelTile", "Saws": [ref(f"Saw {i}") for i in range(len(saws))]}],
         "children": children,
     }
 
@@ -148,15 +122,8 @@ TILES = [
     tile("Practice", "An empty tile for trying things out; never drawn for a level.",
          FLAT_TOP, FLAT_BOTTOM, [], [], 7),
 ]
+TEMPLATES = [f"templates/tiles/tile_{i}" for i in range(len(TILES))]
 
 
-def main():
-    os.makedirs(OUT, exist_ok=True)
-    for i, t in enumerate(TILES):
-        with open(os.path.join(OUT, f"tile_{i}.json"), "w") as f:
-            json.dump(t, f, indent=1)
-            f.write("\n")
-
-
-if __name__ == "__main__":
-    main()
+def files():
+    return list(zip(TEMPLATES, TILES))

@@ -1,0 +1,69 @@
+"""UI building blocks. Layout is in design pixels of a 1280x720 landscape screen; anchors
+are fractions of the parent, 0,0 is the bottom left."""
+
+# Type sizes from the screen height: title 8 %, buttons and counters 5 %, secondary 3.5 %.
+TITLE, COUNTER, SECONDARY = 58, 36, 25
+INK = "#1d1530"
+GOLD = "#f5b83d"
+PANEL = "#121a30e8"
+
+
+def rect(anchor_min, anchor_max=None, size=(0, 0), pos=(0, 0), pivot=None, order=None):
+    r = {"type": "RectTransform", "anchorMin": list(anchor_min),
+         "anchorMax": list(anchor_max or anchor_min), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    if order is not None:
+        r["sortingOrder"] = order
+    return r
+
+
+def full(order=None):
+    return rect((0, 0), (1, 1), order=order)
+
+
+def text(value, size, bold=False, color="#ffffff", shadow=True, align=None):
+    t = {"type": "Text", "text": value, "fontSize": size, "bold": bold, "color": color, "shadow": shadow}
+    if align:
+        t["alignment"] = align
+    return t
+
+
+def image(color, radius=None):
+    """A plain image that lets touches through."""
+    i = {"type": "Image", "color": color}
+    if radius is not None:
+        i["cornerRadius"] = radius
+    i["raycastTarget"] = False
+    return i
+
+
+def pulse(amplitude, time, delay, vibrate=False, target=None):
+    """Pulses a text once each time it is shown; `target` is what it shows after the pulse."""
+    p = {"type": "TextPulseOnEnabled", "PulseScaleAmplitude": amplitude, "PulseTime": time,
+         "ShowDelay": delay, "Vibrate": vibrate}
+    if target is not None:
+        p["Target"] = target
+    return p
+
+
+def dim(fade_time, alpha):
+    """A full-screen shade that fades in over the game."""
+    return {"name": "Dim", "components": [full(), image("#05081000"),
+                                          {"type": "FadeIn", "FadeInTime": fade_time, "alpha": alpha}]}
+
+
+def bar(name, y, width, extra=()):
+    """A rounded progress track with a fill, named "Fill", in the accent colour."""
+    fill = {"name": "Fill", "components": [
+        rect((0, 0), (1, 1)), {"type": "Image", "color": GOLD, "cornerRadius": 11,
+                                "fillMethod": "Horizontal", "fillAmount": 0, "raycastTarget": False}]}
+    return {"name": name, "components": [rect((0.5, y), size=(width, 22)), image("#0c1226b0", 11), *extra],
+            "children": [fill]}
+
+
+def badge(name, x, y):
+    """A level number in a disc at one end of the progress bar."""
+    return {"name": name, "components": [rect((0.5, y), size=(64, 64), pos=(x, 0)), image(GOLD, 32)],
+            "children": [{"name": "Number", "components": [rect((0, 0), (1, 1)),
+                                                           text("1", 30, True, INK, False)]}]}

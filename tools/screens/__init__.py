@@ -1,0 +1,1 @@
+"""One module per screen of the Main scene; each build() returns its top-level objects."""
