@@ -1,9 +1,11 @@
 #include "services/GameConfiguration.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Reflection.h"
 
 namespace tw {
 
@@ -19,142 +21,128 @@ void GameConfiguration::SetRemoteConfigValues(
     int levelCompexity_lastSessionDelayMins_, int levelCompexity_lastSessionAfterDelayDelta_,
     int levelCompexity_default_, std::string stuffToBuyPriceList_, float videoAd_minDelaySecs_,
     bool videoAdsEnabled_, bool shopEnabled_) {
-    configVersion = std::move(configVersion_);
-    estimatedCPV = estimatedCPV_;
-    isFirstPlayVideoAdEnabled = isFirstPlayVideoAdEnabled_;
-    sessionResetDelayMins = sessionResetDelayMins_;
-    videoAdCyclePeriod = videoAdCyclePeriod_;
-    rewardedVideoCyclePeriod = rewardedVideoCyclePeriod_;
-    minBotTargetRating = minBotTargetRating_;
-    ratingEventEnabled = ratingEventEnabled_;
-    ratingEventMinLevel = ratingEventMinLevel_;
-    levelCompexity_tries1 = levelCompexity_tries1_;
-    levelCompexity_delta1 = levelCompexity_delta1_;
-    levelCompexity_tries2 = levelCompexity_tries2_;
-    levelCompexity_delta2 = levelCompexity_delta2_;
-    levelCompexity_tries3 = levelCompexity_tries3_;
-    levelCompexity_delta3 = levelCompexity_delta3_;
-    levelCompexity_tries4 = levelCompexity_tries4_;
-    levelCompexity_delta4 = levelCompexity_delta4_;
-    levelCompexity_lastSessionDelayMins = levelCompexity_lastSessionDelayMins_;
-    levelCompexity_lastSessionAfterDelayDelta = levelCompexity_lastSessionAfterDelayDelta_;
-    levelCompexity_default = levelCompexity_default_;
-    stuffToBuyPriceList = std::move(stuffToBuyPriceList_);
-    videoAd_minDelaySecs = videoAd_minDelaySecs_;
-    videoAdsEnabled = videoAdsEnabled_;
-    shopEnabled = shopEnabled_;
+    // Every parameter has its field's type, so the table cannot refuse them.
+    SetRemoteConfigValues({std::move(configVersion_),
+                           estimatedCPV_,
+                           isFirstPlayVideoAdEnabled_,
+                           sessionResetDelayMins_,
+                           videoAdCyclePeriod_,
+                           rewardedVideoCyclePeriod_,
+                           minBotTargetRating_,
+                           ratingEventEnabled_,
+                           ratingEventMinLevel_,
+                           levelCompexity_tries1_,
+                           levelCompexity_delta1_,
+                           levelCompexity_tries2_,
+                           levelCompexity_delta2_,
+                           levelCompexity_tries3_,
+                           levelCompexity_delta3_,
+                           levelCompexity_tries4_,
+                           levelCompexity_delta4_,
+                           levelCompexity_lastSessionDelayMins_,
+                           levelCompexity_lastSessionAfterDelayDelta_,
+                           levelCompexity_default_,
+                           std::move(stuffToBuyPriceList_),
+                           videoAd_minDelaySecs_,
+                           videoAdsEnabled_,
+                           shopEnabled_});
+}
+
+bool GameConfiguration::SetRemoteConfigValues(std::array<Value, kRemoteCount> values) {
+    const auto& remote = RemoteSettings();
+    // All or nothing: check every value before the first write.
+    for (size_t i = 0; i < remote.size(); ++i) {
+        bool fits = std::visit(
+            [&](auto m) {
+                using T = std::remove_reference_t<decltype(std::declval<GameConfiguration>().*m)>;
+                return std::holds_alternative<T>(values[i]);
+            },
+            remote[i]->member);
+        if (!fits) {
+            Debug::LogError(std::string("Remote settings: the value for ") + remote[i]->remote.key +
+                            " has the wrong type; nothing applied.");
+            return false;
+        }
+    }
+    for (size_t i = 0; i < remote.size(); ++i)
+        std::visit(
+            [&](auto m) {
+                using T = std::remove_reference_t<decltype(this->*m)>;
+                this->*m = std::move(std::get<T>(values[i]));
+            },
+            remote[i]->member);
+    return true;
+}
+
+GameConfiguration::Value GameConfiguration::Setting::Get(const GameConfiguration& c) const {
+    return std::visit([&](auto m) { return Value(c.*m); }, member);
 }
 
 const std::vector<GameConfiguration::Setting>& GameConfiguration::Settings() {
     using G = GameConfiguration;
+#define TW_REMOTE(order, key, reading)     \
+    Remote {                               \
+        order, key, RemoteReading::reading \
+    }
+#define TW_LOCAL \
+    Remote {}
+#define TW_SETTING(T, field, Accessor, construction, remote, description) \
+    Setting{#field, &G::field, remote, description},
     static const std::vector<Setting> rows = {
-        {"shopEnabled", "shopEnabled", &G::shopEnabled},
-        {"videoAdsEnabled", "videoAdsEnabled", &G::videoAdsEnabled},
-        {"videoAd_minDelaySecs", "videoAd_MinDelaySecs", &G::videoAd_minDelaySecs},
-        {"levelCompexity_default", "lvlCmplx_default", &G::levelCompexity_default},
-        {"stuffToBuyPriceList", "stuffToBuyPriceList", &G::stuffToBuyPriceList},
-        {"levelCompexity_tries1", "lvlCmplx_tries1", &G::levelCompexity_tries1},
-        {"levelCompexity_delta1", "lvlCmplx_delta1", &G::levelCompexity_delta1},
-        {"levelCompexity_tries2", "lvlCmplx_tries2", &G::levelCompexity_tries2},
-        {"levelCompexity_delta2", "lvlCmplx_delta2", &G::levelCompexity_delta2},
-        {"levelCompexity_tries3", "lvlCmplx_tries3", &G::levelCompexity_tries3},
-        {"levelCompexity_delta3", "lvlCmplx_delta3", &G::levelCompexity_delta3},
-        {"levelCompexity_tries4", "lvlCmplx_tries4", &G::levelCompexity_tries4},
-        {"levelCompexity_delta4", "lvlCmplx_delta4", &G::levelCompexity_delta4},
-        {"levelCompexity_lastSessionDelayMins", "lvlCmplx_lastSessionDelayMins",
-         &G::levelCompexity_lastSessionDelayMins},
-        {"levelCompexity_lastSessionAfterDelayDelta", "lvlCmplx_lastSessionAfterDelayDelta",
-         &G::levelCompexity_lastSessionAfterDelayDelta},
-        {"ratingEventEnabled", "ratingEventEnabled", &G::ratingEventEnabled},
-        {"ratingEventMinLevel", "ratingEventMinLevel", &G::ratingEventMinLevel},
-        {"minBotTargetRating", "minBotTargetRating", &G::minBotTargetRating},
-        {"isFirstPlayVideoAdEnabled", "firstPlayVideoEnabled", &G::isFirstPlayVideoAdEnabled},
-        {"firstPlayVideoAdPlacementId", "", &G::firstPlayVideoAdPlacementId},
-        {"longLevelVideoAdPlacementId", "", &G::longLevelVideoAdPlacementId},
-        {"shortLevelVideoAdPlacementId", "", &G::shortLevelVideoAdPlacementId},
-        {"sessionResetDelayMins", "sessionResetDelayMins", &G::sessionResetDelayMins},
-        {"videoAdCyclePeriod", "videoAdCyclePeriod", &G::videoAdCyclePeriod},
-        {"rewardedVideoCyclePeriod", "rewardedVideoCyclePeriod", &G::rewardedVideoCyclePeriod},
-        {"playStoreID", "", &G::playStoreID},
-        {"appStoreID", "", &G::appStoreID},
-        {"estimatedCPV", "estimatedCPV", &G::estimatedCPV},
-        {"configVersion", "configVersion", &G::configVersion},
+#include "services/GameConfigurationSettings.h"
     };
+#undef TW_SETTING
+#undef TW_LOCAL
+#undef TW_REMOTE
     return rows;
 }
 
-namespace {
-
-// Reads one JSON value into a field of its type; false (and nothing written) on a mismatch.
-struct Reader {
-    GameConfiguration& config;
-    const json& value;
-    const char* expected = "";
-
-    bool operator()(bool GameConfiguration::*m) {
-        expected = "true or false";
-        if (!value.is_boolean()) return false;
-        config.*m = value.get<bool>();
-        return true;
-    }
-    bool operator()(int GameConfiguration::*m) {
-        expected = "a whole number";
-        if (!value.is_number_integer()) return false;
-        auto v = value.get<int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) return false;
-        config.*m = static_cast<int>(v);
-        return true;
-    }
-    bool operator()(float GameConfiguration::*m) {
-        expected = "a number";
-        if (!value.is_number()) return false;
-        config.*m = value.get<float>();
-        return true;
-    }
-    bool operator()(double GameConfiguration::*m) {
-        expected = "a number";
-        if (!value.is_number()) return false;
-        config.*m = value.get<double>();
-        return true;
-    }
-    bool operator()(std::string GameConfiguration::*m) {
-        expected = "a text";
-        if (!value.is_string()) return false;
-        config.*m = value.get<std::string>();
-        return true;
-    }
-};
-
-std::string DefaultText(const GameConfiguration& c, const GameConfiguration::Member& member) {
-    return std::visit(
-        [&](auto m) -> std::string {
-            json j = c.*m;
-            return j.dump();
-        },
-        member);
+const std::vector<const GameConfiguration::Setting*>& GameConfiguration::RemoteSettings() {
+    static const std::vector<const Setting*> rows = [] {
+        std::vector<const Setting*> out;
+        for (const Setting& s : Settings())
+            if (s.remote.order > 0) out.push_back(&s);
+        std::stable_sort(out.begin(), out.end(), [](const Setting* a, const Setting* b) {
+            return a->remote.order < b->remote.order;
+        });
+        return out;
+    }();
+    return rows;
 }
 
-}  // namespace
+const GameConfiguration::Setting* GameConfiguration::FindField(std::string_view field) {
+    for (const Setting& s : Settings())
+        if (field == s.field) return &s;
+    return nullptr;
+}
+
+const GameConfiguration::Setting* GameConfiguration::FindRemoteKey(std::string_view key) {
+    for (const Setting* s : RemoteSettings())
+        if (key == s->remote.key) return s;
+    return nullptr;
+}
 
 void GameConfiguration::ApplyAsset(const json& asset, const std::string& fileName) {
     if (!asset.is_object()) {
         Debug::LogError(fileName + ": the settings must be a JSON object; using the defaults.");
         return;
     }
-    const auto& rows = Settings();
+    LoadContext ctx(fileName, nullptr);
     for (auto& [key, value] : asset.items()) {
-        auto row = std::find_if(rows.begin(), rows.end(),
-                                [&](const Setting& s) { return key == s.field; });
-        if (row == rows.end()) {
+        const Setting* row = FindField(key);
+        if (!row) {
             if (key != "comment")
                 Debug::LogError(fileName + ": " + key + ": unknown setting, ignored.");
             continue;
         }
-        Reader reader{*this, value};
-        if (!std::visit(reader, row->member))
-            Debug::LogError(fileName + ": " + key + ": expected " + reader.expected + ", found " +
-                            value.dump() + "; keeping the default " +
-                            DefaultText(*this, row->member) + ".");
+        // The template field readers: a value of the wrong type leaves the default alone.
+        ctx.location = key;
+        std::visit(
+            [&](auto m) {
+                using T = std::remove_reference_t<decltype(this->*m)>;
+                FieldTraits<T>::Load(value, this->*m, ctx);
+            },
+            row->member);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -117,10 +118,78 @@ TEST(GameConfigurationTest, RemoteValuesLandInTheirFieldsAndLeaveTheRestAlone) {
         {"appStoreID", "1543827096"},
     };
     ExpectSame(Snapshot(c), expected);
-    // The table says which fields have no remote key: exactly those five.
-    int withoutKey = 0;
-    for (const auto& s : GameConfiguration::Settings()) withoutKey += *s.remoteKey == '\0';
-    EXPECT_EQ(withoutKey, 5);
+}
+
+TEST(GameConfigurationTest, RemoteKeysAreReadInTheirOrderAndWayIntoTheirFields) {
+    using R = RemoteReading;
+    struct Key {
+        const char* key;
+        R reading;
+        const char* field;
+    };
+    // What the remote service holds, written out independently of the code's table.
+    const Key expected[] = {
+        {"configVersion", R::Text, "configVersion"},
+        {"estimatedCPV", R::Double, "estimatedCPV"},
+        {"firstPlayVideoEnabled", R::Boolean, "isFirstPlayVideoAdEnabled"},
+        {"sessionResetDelayMins", R::Double, "sessionResetDelayMins"},
+        {"videoAdCyclePeriod", R::Integer, "videoAdCyclePeriod"},
+        {"rewardedVideoCyclePeriod", R::Integer, "rewardedVideoCyclePeriod"},
+        {"minBotTargetRating", R::Integer, "minBotTargetRating"},
+        {"ratingEventEnabled", R::Boolean, "ratingEventEnabled"},
+        {"ratingEventMinLevel", R::Integer, "ratingEventMinLevel"},
+        {"lvlCmplx_tries1", R::Integer, "levelCompexity_tries1"},
+        {"lvlCmplx_delta1", R::Integer, "levelCompexity_delta1"},
+        {"lvlCmplx_tries2", R::Integer, "levelCompexity_tries2"},
+        {"lvlCmplx_delta2", R::Integer, "levelCompexity_delta2"},
+        {"lvlCmplx_tries3", R::Integer, "levelCompexity_tries3"},
+        {"lvlCmplx_delta3", R::Integer, "levelCompexity_delta3"},
+        {"lvlCmplx_tries4", R::Integer, "levelCompexity_tries4"},
+        {"lvlCmplx_delta4", R::Integer, "levelCompexity_delta4"},
+        {"lvlCmplx_lastSessionDelayMins", R::Integer, "levelCompexity_lastSessionDelayMins"},
+        {"lvlCmplx_lastSessionAfterDelayDelta", R::Integer,
+         "levelCompexity_lastSessionAfterDelayDelta"},
+        {"lvlCmplx_default", R::Integer, "levelCompexity_default"},
+        {"stuffToBuyPriceList", R::Text, "stuffToBuyPriceList"},
+        {"videoAd_MinDelaySecs", R::Double, "videoAd_minDelaySecs"},
+        {"videoAdsEnabled", R::Boolean, "videoAdsEnabled"},
+        {"shopEnabled", R::Boolean, "shopEnabled"},
+    };
+    const auto& remote = GameConfiguration::RemoteSettings();
+    ASSERT_EQ(remote.size(), std::size(expected));
+    ASSERT_EQ(remote.size(), size_t(GameConfiguration::kRemoteCount));
+    for (size_t i = 0; i < remote.size(); ++i) {
+        EXPECT_STREQ(remote[i]->remote.key, expected[i].key) << i;
+        EXPECT_EQ(remote[i]->remote.reading, expected[i].reading) << expected[i].key;
+        EXPECT_STREQ(remote[i]->field, expected[i].field) << expected[i].key;
+        EXPECT_EQ(remote[i]->remote.order, int(i) + 1) << expected[i].key;
+        EXPECT_EQ(GameConfiguration::FindRemoteKey(expected[i].key), remote[i]);
+    }
+    // Spelled like the field, the key is not one.
+    EXPECT_EQ(GameConfiguration::FindRemoteKey("videoAd_minDelaySecs"), nullptr);
+    for (const char* local : {"firstPlayVideoAdPlacementId", "longLevelVideoAdPlacementId",
+                              "shortLevelVideoAdPlacementId", "playStoreID", "appStoreID"})
+        EXPECT_EQ(GameConfiguration::FindField(local)->remote.order, 0) << local;
+}
+
+TEST(GameConfigurationTest, RemoteValuesOfAnotherTypeChangeNothing) {
+    GameConfiguration c;
+    std::array<GameConfiguration::Value, GameConfiguration::kRemoteCount> values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = GameConfiguration::RemoteSettings()[i]->Get(c);
+    values[0] = std::string("9");
+    values[4] = 4;
+    values[23] = 1;  // shopEnabled given as a number, not true or false
+    test::LogCapture log;
+    EXPECT_FALSE(c.SetRemoteConfigValues(values));
+    EXPECT_EQ(c.ConfigVersion(), "0");
+    EXPECT_EQ(c.VideoAdCyclePeriod(), 3);
+    EXPECT_TRUE(log.Contains("shopEnabled"));
+    values[23] = false;
+    EXPECT_TRUE(c.SetRemoteConfigValues(values));
+    EXPECT_EQ(c.ConfigVersion(), "9");
+    EXPECT_EQ(c.VideoAdCyclePeriod(), 4);
+    EXPECT_FALSE(c.ShopEnabled());
 }
 
 class SettingsFileTest : public ::testing::Test {
