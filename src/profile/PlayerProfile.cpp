@@ -1,5 +1,9 @@
 #include "profile/PlayerProfile.h"
 
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+
 #include "game/Game.h"
 #include "platform/engine/Debug.h"
 #include "platform/prefs/PrefStore.h"
@@ -60,9 +64,126 @@ int DefaultComplexity() {
     return GameConfiguration().LevelCompexity_default();
 }
 
+// How a value sits in the store: an integer, a text, or a date-time as full text (to the
+// second) or as a short date.
+enum class Stored { Int, Text, Time, Date };
+
+// What a missing key reads as: the type's default (0, "", never), the configured starting
+// complexity, or a value the load writes at once (the first-launch date, reported as such;
+// the never-started ladder date).
+enum class Missing { Default, ConfiguredComplexity, FirstLaunch, WrittenAtOnce };
+
+using Member = std::variant<int State::*, std::string State::*, DateTime State::*>;
+
+struct ProfileKey {
+    const char* key;
+    Member member;
+    Stored stored;
+    Missing missing;
+    int loadStep;  // the load reads the keys in this order
+    bool saved;    // part of every save
+};
+
+// Every persisted property, in the order every save writes them; the load reads them in
+// loadStep order. The ladder follows both (its own keys, below).
+const ProfileKey kProfileKeys[] = {
+    {"PlayerName", &State::playerName, Stored::Text, Missing::Default, 1, true},
+    {"CurrentLevel", &State::currentLevel, Stored::Int, Missing::Default, 2, true},
+    {"Coins", &State::coins, Stored::Int, Missing::Default, 3, true},
+    {"Rank", &State::rank, Stored::Int, Missing::Default, 4, true},
+    {"FlipsToday", &State::flipsToday, Stored::Int, Missing::Default, 5, true},
+    {"CoinsCollectedToday", &State::coinsCollectedToday, Stored::Int, Missing::Default, 6, true},
+    {"LevelsPassedToday", &State::levelsPassedToday, Stored::Int, Missing::Default, 7, true},
+    {"LastPlayTime", &State::lastPlayTime, Stored::Time, Missing::Default, 14, true},
+    {"LastVideoAdShow", &State::lastVideoAdShow, Stored::Time, Missing::Default, 15, true},
+    {"LevelsStartedCount", &State::levelsStartedCount, Stored::Int, Missing::Default, 8, true},
+    {"LevelsPassedCount", &State::levelsPassedCount, Stored::Int, Missing::Default, 9, true},
+    {"LevelsFailedCount", &State::levelsFailedCount, Stored::Int, Missing::Default, 10, true},
+    {"CurrentLevelTriesCount", &State::currentLevelTriesCount, Stored::Int, Missing::Default, 11,
+     true},
+    {"AveragePerformance", &State::averagePerformance, Stored::Int, Missing::ConfiguredComplexity,
+     12, true},
+    {"LastRankingEventDate", &State::lastRankingEventDate, Stored::Date, Missing::WrittenAtOnce, 17,
+     true},
+    {"LastRankingEventRewardTime", &State::lastRankingEventRewardTime, Stored::Time,
+     Missing::Default, 18, true},
+    {"LastRankingEventWonTime", &State::lastRankingEventWonTime, Stored::Time, Missing::Default, 19,
+     true},
+    {"LevelsCompletedInLastRankingEvent", &State::levelsCompletedInLastRankingEvent, Stored::Int,
+     Missing::Default, 16, true},
+    {"FirstLaunchDate", &State::firstLaunchDate, Stored::Date, Missing::FirstLaunch, 13, false},
+};
+
+void Write(const char* key, Stored stored, const Member& member, const State& s) {
+    std::visit(
+        [&](auto m) {
+            const auto& value = s.*m;
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, int>)
+                PlayerPrefs::SetInt(key, value);
+            else if constexpr (std::is_same_v<T, std::string>)
+                PlayerPrefs::SetString(key, value);
+            else
+                PlayerPrefs::SetString(
+                    key, stored == Stored::Date ? value.ToShortDateString() : value.ToString());
+        },
+        member);
+}
+
+void Read(const ProfileKey& k, State& s) {
+    std::visit(
+        [&](auto m) {
+            auto& field = s.*m;
+            using T = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<T, int>) {
+                field = k.missing == Missing::ConfiguredComplexity && !PlayerPrefs::HasKey(k.key)
+                            ? DefaultComplexity()
+                            : PlayerPrefs::GetInt(k.key);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                field = PlayerPrefs::GetString(k.key);
+            } else if (PlayerPrefs::HasKey(k.key) || k.missing == Missing::Default) {
+                // An unreadable first-launch date counts from now rather than from year 1.
+                field = ReadDate(k.key, k.missing == Missing::FirstLaunch ? DateTime::UtcNow()
+                                                                          : DateTime::MinValue());
+            } else if (k.missing == Missing::FirstLaunch) {
+                field = DateTime::UtcNow();
+                Write(k.key, k.stored, k.member, s);
+                AnalyticSystem::ReportFirstLaunchEvent();
+            } else {
+                field = DateTime::MinValue();
+                Write(k.key, k.stored, k.member, s);
+            }
+        },
+        k.member);
+}
+
+// One stored rival of the ladder: "EnemyPlayer" + n + suffix.
+struct RivalKeys {
+    const char* name = "Name";
+    const char* target = "TargetRating";
+    const char* start = "StartActivity";
+    const char* end = "EndActivity";
+};
+constexpr RivalKeys kRival;
+constexpr int kStoredRivals = 7;
+
 std::string RivalKey(int n, const char* suffix) {
     return "EnemyPlayer" + std::to_string(n) + suffix;
 }
+
+// Both keys of one quest kind: the target (whose presence means the quest exists) and the
+// reward.
+struct QuestKeys {
+    const char* countNeeded;
+    const char* reward;
+};
+constexpr QuestKeys kLevelPassedQuest{"LevelPassedQuestCountNeeded", "LevelPassedQuestReward"};
+constexpr QuestKeys kCoinsCollectedQuest{"CoinsCollectedQuestCountNeeded",
+                                         "CoinsCollectedQuestReward"};
+constexpr QuestKeys kFlipsQuest{"FlipsQuestCountNeeded", "FlipsQuestReward"};
+constexpr const char* kQuestsExpirationDay = "QuestsExpirationDayTime";
+constexpr const char* kDefaultCharacterName = "DefaultCharacterName";
+constexpr const char* kFallbackCharacter = "Spiderman";
 
 template <class T>
 void Set(T State::*field, T value) {
@@ -78,17 +199,17 @@ const T& Get(T State::*field) {
 }
 
 template <class Q>
-std::unique_ptr<Q> ReadQuest(const char* countKey, const char* rewardKey) {
-    if (!PlayerPrefs::HasKey(countKey)) return nullptr;
+std::unique_ptr<Q> ReadQuest(const QuestKeys& keys) {
+    if (!PlayerPrefs::HasKey(keys.countNeeded)) return nullptr;
     auto quest = std::make_unique<Q>();
-    quest->CountNeeded = PlayerPrefs::GetInt(countKey);
-    quest->Reward = PlayerPrefs::GetInt(rewardKey, 0);
+    quest->CountNeeded = PlayerPrefs::GetInt(keys.countNeeded);
+    quest->Reward = PlayerPrefs::GetInt(keys.reward, 0);
     return quest;
 }
 
-void WriteQuest(const Quest& quest, const char* countKey, const char* rewardKey) {
-    PlayerPrefs::SetInt(countKey, quest.CountNeeded);
-    PlayerPrefs::SetInt(rewardKey, quest.Reward);
+void WriteQuest(const Quest& quest, const QuestKeys& keys) {
+    PlayerPrefs::SetInt(keys.countNeeded, quest.CountNeeded);
+    PlayerPrefs::SetInt(keys.reward, quest.Reward);
 }
 
 }  // namespace
@@ -102,68 +223,23 @@ void PlayerProfile::CheckPrefs() {
 }
 
 void PlayerProfile::LoadPrefs() {
+    static const std::vector<const ProfileKey*> loadOrder = [] {
+        std::vector<const ProfileKey*> keys;
+        for (const ProfileKey& k : kProfileKeys) keys.push_back(&k);
+        std::sort(keys.begin(), keys.end(), [](const ProfileKey* a, const ProfileKey* b) {
+            return a->loadStep < b->loadStep;
+        });
+        return keys;
+    }();
     State& s = S();
-    s.playerName = PlayerPrefs::GetString("PlayerName");
-    s.currentLevel = PlayerPrefs::GetInt("CurrentLevel");
-    s.coins = PlayerPrefs::GetInt("Coins");
-    s.rank = PlayerPrefs::GetInt("Rank");
-    s.flipsToday = PlayerPrefs::GetInt("FlipsToday");
-    s.coinsCollectedToday = PlayerPrefs::GetInt("CoinsCollectedToday");
-    s.levelsPassedToday = PlayerPrefs::GetInt("LevelsPassedToday");
-    s.levelsStartedCount = PlayerPrefs::GetInt("LevelsStartedCount");
-    s.levelsPassedCount = PlayerPrefs::GetInt("LevelsPassedCount");
-    s.levelsFailedCount = PlayerPrefs::GetInt("LevelsFailedCount");
-    s.currentLevelTriesCount = PlayerPrefs::GetInt("CurrentLevelTriesCount");
-
-    s.averagePerformance = PlayerPrefs::HasKey("AveragePerformance")
-                               ? PlayerPrefs::GetInt("AveragePerformance")
-                               : DefaultComplexity();
-
-    if (PlayerPrefs::HasKey("FirstLaunchDate")) {
-        s.firstLaunchDate = ReadDate("FirstLaunchDate", DateTime::UtcNow());
-    } else {
-        s.firstLaunchDate = DateTime::UtcNow();
-        PlayerPrefs::SetString("FirstLaunchDate", s.firstLaunchDate.ToShortDateString());
-        AnalyticSystem::ReportFirstLaunchEvent();
-    }
-
-    s.lastPlayTime = ReadDate("LastPlayTime", DateTime::MinValue());
-    s.lastVideoAdShow = ReadDate("LastVideoAdShow", DateTime::MinValue());
-    s.levelsCompletedInLastRankingEvent = PlayerPrefs::GetInt("LevelsCompletedInLastRankingEvent");
-
-    if (PlayerPrefs::HasKey("LastRankingEventDate")) {
-        s.lastRankingEventDate = ReadDate("LastRankingEventDate", DateTime::MinValue());
-    } else {
-        s.lastRankingEventDate = DateTime::MinValue();
-        PlayerPrefs::SetString("LastRankingEventDate", s.lastRankingEventDate.ToShortDateString());
-    }
-
-    s.lastRankingEventRewardTime = ReadDate("LastRankingEventRewardTime", DateTime::MinValue());
-    s.lastRankingEventWonTime = ReadDate("LastRankingEventWonTime", DateTime::MinValue());
-
+    for (const ProfileKey* k : loadOrder) Read(*k, s);
     ReadRatingEventPlayersFromPrefs();
 }
 
 void PlayerProfile::SavePrefs() {
     const State& s = S();
-    PlayerPrefs::SetString("PlayerName", s.playerName);
-    PlayerPrefs::SetInt("CurrentLevel", s.currentLevel);
-    PlayerPrefs::SetInt("Coins", s.coins);
-    PlayerPrefs::SetInt("Rank", s.rank);
-    PlayerPrefs::SetInt("FlipsToday", s.flipsToday);
-    PlayerPrefs::SetInt("CoinsCollectedToday", s.coinsCollectedToday);
-    PlayerPrefs::SetInt("LevelsPassedToday", s.levelsPassedToday);
-    PlayerPrefs::SetString("LastPlayTime", s.lastPlayTime.ToString());
-    PlayerPrefs::SetString("LastVideoAdShow", s.lastVideoAdShow.ToString());
-    PlayerPrefs::SetInt("LevelsStartedCount", s.levelsStartedCount);
-    PlayerPrefs::SetInt("LevelsPassedCount", s.levelsPassedCount);
-    PlayerPrefs::SetInt("LevelsFailedCount", s.levelsFailedCount);
-    PlayerPrefs::SetInt("CurrentLevelTriesCount", s.currentLevelTriesCount);
-    PlayerPrefs::SetInt("AveragePerformance", s.averagePerformance);
-    PlayerPrefs::SetString("LastRankingEventDate", s.lastRankingEventDate.ToShortDateString());
-    PlayerPrefs::SetString("LastRankingEventRewardTime", s.lastRankingEventRewardTime.ToString());
-    PlayerPrefs::SetString("LastRankingEventWonTime", s.lastRankingEventWonTime.ToString());
-    PlayerPrefs::SetInt("LevelsCompletedInLastRankingEvent", s.levelsCompletedInLastRankingEvent);
+    for (const ProfileKey& k : kProfileKeys)
+        if (k.saved) Write(k.key, k.stored, k.member, s);
     WriteRatingEventPlayersToPrefs();
 }
 
@@ -171,10 +247,10 @@ void PlayerProfile::WriteRatingEventPlayersToPrefs() {
     int n = 1;
     for (const LadderPlayer& p : S().ratingEventPlayers) {
         if (p.Name == LadderPlayer::kPlayerName) continue;
-        PlayerPrefs::SetString(RivalKey(n, "Name"), p.Name);
-        PlayerPrefs::SetInt(RivalKey(n, "TargetRating"), p.TargetRating);
-        PlayerPrefs::SetString(RivalKey(n, "StartActivity"), p.StartActitity.ToString());
-        PlayerPrefs::SetString(RivalKey(n, "EndActivity"), p.EndActitity.ToString());
+        PlayerPrefs::SetString(RivalKey(n, kRival.name), p.Name);
+        PlayerPrefs::SetInt(RivalKey(n, kRival.target), p.TargetRating);
+        PlayerPrefs::SetString(RivalKey(n, kRival.start), p.StartActitity.ToString());
+        PlayerPrefs::SetString(RivalKey(n, kRival.end), p.EndActitity.ToString());
         ++n;
     }
 }
@@ -182,13 +258,13 @@ void PlayerProfile::WriteRatingEventPlayersToPrefs() {
 void PlayerProfile::ReadRatingEventPlayersFromPrefs() {
     State& s = S();
     s.ratingEventPlayers.clear();
-    if (!PlayerPrefs::HasKey("EnemyPlayer1Name")) return;
+    if (!PlayerPrefs::HasKey(RivalKey(1, kRival.name))) return;
     std::vector<LadderPlayer> players;
-    for (int n = 1; n <= 7; ++n) {
-        std::string name = PlayerPrefs::GetString(RivalKey(n, "Name"));
-        int target = PlayerPrefs::GetInt(RivalKey(n, "TargetRating"));
-        auto start = DateTime::Parse(PlayerPrefs::GetString(RivalKey(n, "StartActivity")));
-        auto end = DateTime::Parse(PlayerPrefs::GetString(RivalKey(n, "EndActivity")));
+    for (int n = 1; n <= kStoredRivals; ++n) {
+        std::string name = PlayerPrefs::GetString(RivalKey(n, kRival.name));
+        int target = PlayerPrefs::GetInt(RivalKey(n, kRival.target));
+        auto start = DateTime::Parse(PlayerPrefs::GetString(RivalKey(n, kRival.start)));
+        auto end = DateTime::Parse(PlayerPrefs::GetString(RivalKey(n, kRival.end)));
         // One unreadable time drops the whole ladder; a new event replaces it.
         if (!start || !end) return;
         players.emplace_back(std::move(name), target, *start, *end);
@@ -343,41 +419,40 @@ void PlayerProfile::SetShortVideoAdDisplaysCount(int v) {
 }
 
 std::string PlayerProfile::DefaultCharacterName() {
-    return PlayerPrefs::HasKey("DefaultCharacterName")
-               ? PlayerPrefs::GetString("DefaultCharacterName", "Spiderman")
-               : std::string("Spiderman");
+    return PlayerPrefs::HasKey(kDefaultCharacterName)
+               ? PlayerPrefs::GetString(kDefaultCharacterName, kFallbackCharacter)
+               : std::string(kFallbackCharacter);
 }
 
 void PlayerProfile::SetDefaultCharacterName(const std::string& name) {
-    PlayerPrefs::SetString("DefaultCharacterName", name);
+    PlayerPrefs::SetString(kDefaultCharacterName, name);
 }
 
 // ---- quests ----------------------------------------------------------------------------
 
 std::unique_ptr<LevelPassedQuest> PlayerProfile::GetLevelPassedQuestProgress() {
-    return ReadQuest<LevelPassedQuest>("LevelPassedQuestCountNeeded", "LevelPassedQuestReward");
+    return ReadQuest<LevelPassedQuest>(kLevelPassedQuest);
 }
 std::unique_ptr<CoinsCollectedQuest> PlayerProfile::GetCoinsCollectedQuestProgress() {
-    return ReadQuest<CoinsCollectedQuest>("CoinsCollectedQuestCountNeeded",
-                                          "CoinsCollectedQuestReward");
+    return ReadQuest<CoinsCollectedQuest>(kCoinsCollectedQuest);
 }
 std::unique_ptr<FlipsQuest> PlayerProfile::GetFlipsQuestProgress() {
-    return ReadQuest<FlipsQuest>("FlipsQuestCountNeeded", "FlipsQuestReward");
+    return ReadQuest<FlipsQuest>(kFlipsQuest);
 }
 void PlayerProfile::SaveLevelPassedQuestProgress(const LevelPassedQuest& quest) {
-    WriteQuest(quest, "LevelPassedQuestCountNeeded", "LevelPassedQuestReward");
+    WriteQuest(quest, kLevelPassedQuest);
 }
 void PlayerProfile::SaveCoinsCollectedQuestProgress(const CoinsCollectedQuest& quest) {
-    WriteQuest(quest, "CoinsCollectedQuestCountNeeded", "CoinsCollectedQuestReward");
+    WriteQuest(quest, kCoinsCollectedQuest);
 }
 void PlayerProfile::SaveFlipsQuestProgress(const FlipsQuest& quest) {
-    WriteQuest(quest, "FlipsQuestCountNeeded", "FlipsQuestReward");
+    WriteQuest(quest, kFlipsQuest);
 }
 DateTime PlayerProfile::GetQuestExpirationDay() {
-    return ReadDate("QuestsExpirationDayTime", DateTime::MinValue());
+    return ReadDate(kQuestsExpirationDay, DateTime::MinValue());
 }
 void PlayerProfile::SetQuestExpirationDay(DateTime expDay) {
-    PlayerPrefs::SetString("QuestsExpirationDayTime", expDay.ToShortDateString());
+    PlayerPrefs::SetString(kQuestsExpirationDay, expDay.ToShortDateString());
 }
 
 }  // namespace tw

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "profile/ProfileFixture.h"
 
 namespace tw {
@@ -25,6 +27,96 @@ public:
 private:
     PrefStore& inner_;
 };
+
+// Records the keys that reach the store: reads (each key once, when first touched) and
+// writes, in order.
+class RecordingStore final : public PrefStore {
+public:
+    explicit RecordingStore(PrefStore& inner) : inner_(inner) {}
+    mutable std::vector<std::string> read;
+    std::vector<std::string> written;
+    bool HasKey(std::string_view k) const override { return Read(k), inner_.HasKey(k); }
+    int GetInt(std::string_view k, int d) const override { return Read(k), inner_.GetInt(k, d); }
+    std::string GetString(std::string_view k, std::string_view d) const override {
+        return Read(k), inner_.GetString(k, d);
+    }
+    void SetInt(std::string_view k, int v) override {
+        written.emplace_back(k);
+        inner_.SetInt(k, v);
+    }
+    void SetString(std::string_view k, std::string_view v) override {
+        written.emplace_back(k);
+        inner_.SetString(k, v);
+    }
+    void DeleteKey(std::string_view k) override { inner_.DeleteKey(k); }
+    void Flush() override {}
+    bool FlushAndWait() override { return true; }
+    void Close() override {}
+
+private:
+    void Read(std::string_view k) const {
+        if (std::find(read.begin(), read.end(), k) == read.end()) read.emplace_back(k);
+    }
+    PrefStore& inner_;
+};
+
+TEST_F(ProfileTest, LoadAndSaveUseEveryKeyInTheirOwnOrders) {
+    store->SetString("FirstLaunchDate", "12/01/2026");
+    store->SetString("LastRankingEventDate", "12/22/2026");
+    RecordingStore recording(*store);
+    PlayerPrefs::Install(&recording);
+    PlayerProfile::Coins();
+    const std::vector<std::string> loaded = {"PlayerName",
+                                             "CurrentLevel",
+                                             "Coins",
+                                             "Rank",
+                                             "FlipsToday",
+                                             "CoinsCollectedToday",
+                                             "LevelsPassedToday",
+                                             "LevelsStartedCount",
+                                             "LevelsPassedCount",
+                                             "LevelsFailedCount",
+                                             "CurrentLevelTriesCount",
+                                             "AveragePerformance",
+                                             "FirstLaunchDate",
+                                             "LastPlayTime",
+                                             "LastVideoAdShow",
+                                             "LevelsCompletedInLastRankingEvent",
+                                             "LastRankingEventDate",
+                                             "LastRankingEventRewardTime",
+                                             "LastRankingEventWonTime",
+                                             "EnemyPlayer1Name"};
+    EXPECT_EQ(recording.read, loaded);
+    EXPECT_TRUE(recording.written.empty());
+
+    DateTime noon = *DateTime::FromParts(2026, 12, 23, 12);
+    PlayerProfile::SetRatingEventPlayers({LadderPlayer("Rival", 30, noon, noon.AddMinutes(60)),
+                                          LadderPlayer(LadderPlayer::kPlayerName, true)});
+    const std::vector<std::string> saved = {"PlayerName",
+                                            "CurrentLevel",
+                                            "Coins",
+                                            "Rank",
+                                            "FlipsToday",
+                                            "CoinsCollectedToday",
+                                            "LevelsPassedToday",
+                                            "LastPlayTime",
+                                            "LastVideoAdShow",
+                                            "LevelsStartedCount",
+                                            "LevelsPassedCount",
+                                            "LevelsFailedCount",
+                                            "CurrentLevelTriesCount",
+                                            "AveragePerformance",
+                                            "LastRankingEventDate",
+                                            "LastRankingEventRewardTime",
+                                            "LastRankingEventWonTime",
+                                            "LevelsCompletedInLastRankingEvent",
+                                            "EnemyPlayer1Name",
+                                            "EnemyPlayer1TargetRating",
+                                            "EnemyPlayer1StartActivity",
+                                            "EnemyPlayer1EndActivity"};
+    EXPECT_EQ(recording.written, saved);
+    PlayerPrefs::Install(store.get());
+}
 
 TEST_F(ProfileTest, FirstLaunchStoresItsDateOnceAndTheNextLaunchReadsItAsMidnight) {
     game->GameConfiguration->SetLevelCompexity_default(45);
