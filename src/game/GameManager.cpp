@@ -30,6 +30,9 @@ bool Shown(const Ref<GameObject>& screen) {
 void Write(Ref<Text>& label, std::string text) {
     if (Text* t = label.get()) t->text = std::move(text);
 }
+std::string LevelNumber(int offset) {
+    return std::to_string(PlayerProfile::CurrentLevel() + offset);
+}
 
 }  // namespace
 
@@ -50,14 +53,20 @@ void GameManager::Reflect(TypeBuilder<GameManager>& b) {
         .Field("levelPassedBlinkPanel", &GameManager::levelPassedBlinkPanel)
         .Field("LevelPassedText", &GameManager::LevelPassedText)
         .Field("CharacterPrefabs", &GameManager::CharacterPrefabs)
-        .Field("RatingEventRewardScreen", &GameManager::RatingEventRewardScreen)
-        .Field("MainCanvas", &GameManager::MainCanvas)
-        .Field("rateUsPopupPrefab", &GameManager::rateUsPopupPrefab)
-        .Field("ShopScreen", &GameManager::ShopScreen)
         .Field("character", &GameManager::character)
         // After the level controller (its progress is read here in the same frame), before
         // the camera, whose start step looks at the character made here.
         .ExecutionOrder(-20);
+}
+
+void GameManager::Awake() {
+    // The level controller starts first and paints the first level's sky then: hand it the
+    // chosen character's look now, before any start step.
+    Game* game = Game::Instance();
+    const Template* chosen = ChosenCharacter();
+    auto* c = chosen ? chosen->root().GetComponent<BreakableCharacter>() : nullptr;
+    if (c && game && game->LevelController)
+        game->LevelController->LevelDesignConfig = c->LevelDesign;
 }
 
 void GameManager::Start() {
@@ -68,9 +77,8 @@ void GameManager::Start() {
 }
 
 void GameManager::SetTexts() {
-    int level = PlayerProfile::CurrentLevel();
-    Write(LevelStartText, std::to_string(level + 1));
-    Write(LevelFinishText, std::to_string(level + 2));
+    Write(LevelStartText, LevelNumber(1));
+    Write(LevelFinishText, LevelNumber(2));
 }
 
 const Template* GameManager::GetCharacterByName(const std::string& name) const {
@@ -87,12 +95,17 @@ const Template* GameManager::FindCharacter(const std::vector<TemplateRef>& list,
     return nullptr;
 }
 
+const Template* GameManager::ChosenCharacter() const {
+    const Template* chosen = GetCharacterByName(PlayerProfile::DefaultCharacterName());
+    if (!chosen && !CharacterPrefabs.empty()) chosen = CharacterPrefabs[0].get();
+    return chosen;
+}
+
 bool GameManager::RespawnCharacter() {
     if (BreakableCharacter* old = character.get()) engine().Destroy(&old->gameObject());
     character = nullptr;
 
-    const Template* chosen = GetCharacterByName(PlayerProfile::DefaultCharacterName());
-    if (!chosen && !CharacterPrefabs.empty()) chosen = CharacterPrefabs[0].get();
+    const Template* chosen = ChosenCharacter();
     if (!chosen) {
         Debug::LogError("GameManager: no character template to play with");
     } else {
@@ -112,7 +125,7 @@ bool GameManager::RespawnCharacter() {
     }
 
     SetTexts();
-    Write(levelNumberText, "Level " + std::to_string(PlayerProfile::CurrentLevel() + 1));
+    Write(levelNumberText, "Level " + LevelNumber(1));
     respawnHandled = false;
     levelStartHandled = false;
     Show(LevelFailedScreen, false);
@@ -124,60 +137,62 @@ bool GameManager::RespawnCharacter() {
 
 void GameManager::Update() {
     float dt = time().deltaTime();
-    BreakableCharacter* c = character.get();
-    RopeController* rope = c ? c->Rope.get() : nullptr;
-
     if (Shown(LobbyScreen)) CheckRatingEvent();
     // The ladder's entry is switched on here once the ladder exists.
-
-    if (c && rope && rope->controlByPlayer && !levelStartHandled) {
-        Show(LobbyScreen, false);
-        Show(LevelProgressScreen, true);
-        levelStartHandled = true;
-        autoNextLevel = true;
-        questCompletedLastLevel = false;
-        rateUsPopupShownLastLevel = false;
-        AnalyticSystem::ReportLevelStartedEvent(PlayerProfile::CurrentLevel());
-        PlayerProfile::IncreaseCurrentLevelTriesCount();
-        PlayerProfile::SetLastPlayTime(DateTime::Now());
-    }
-
-    if (c && c->IsDead && !respawnHandled) {
-        if (!Shown(LevelFailedScreen)) {
-            AnalyticSystem::ReportLevelFailedEvent(PlayerProfile::CurrentLevel());
-            PlayerProfile::SetLevelsPlayedAfterAd(PlayerProfile::LevelsPlayedAfterAd() + 1);
-            Show(LevelFailedScreen, true);
-            Show(LevelProgressScreen, false);
-            CheckDailyQuests();
-        }
-        respawnDelay -= dt;
-        // With the quest reward screen open the respawn waits for its buttons.
-        if (respawnDelay <= 0) {
-            respawnHandled = true;
-            respawnDelay = 2.0f;
-            TryShowAdAndRespawnCharacter();
-            Show(LevelFailedScreen, false);
-            Show(LobbyScreen, true);
-        }
-    }
-
+    CheckLevelStart();
+    HandleDeath(dt);
     LevelController* level = levelController.get();
     if (!level) return;
     if (Image* bar = LevelProgressImage.get()) bar->fillAmount = level->LevelProgress;
+    if (level->LevelPassed) HandlePassedLevel(dt);
+}
 
-    if (!level->LevelPassed) return;
+void GameManager::CheckLevelStart() {
+    BreakableCharacter* c = character.get();
+    RopeController* rope = c ? c->Rope.get() : nullptr;
+    if (!rope || !rope->controlByPlayer || levelStartHandled) return;
+    Show(LobbyScreen, false);
+    Show(LevelProgressScreen, true);
+    levelStartHandled = true;
+    autoNextLevel = true;
+    AnalyticSystem::ReportLevelStartedEvent(PlayerProfile::CurrentLevel());
+    PlayerProfile::IncreaseCurrentLevelTriesCount();
+    PlayerProfile::SetLastPlayTime(DateTime::Now());
+}
+
+void GameManager::HandleDeath(float dt) {
+    BreakableCharacter* c = character.get();
+    if (!c || !c->IsDead || respawnHandled) return;
+    // The failed screen is switched on once a death: this frame is its first.
+    if (!Shown(LevelFailedScreen)) {
+        AnalyticSystem::ReportLevelFailedEvent(PlayerProfile::CurrentLevel());
+        PlayerProfile::SetLevelsPlayedAfterAd(PlayerProfile::LevelsPlayedAfterAd() + 1);
+        Show(LevelFailedScreen, true);
+        Show(LevelProgressScreen, false);
+        CheckDailyQuests();
+    }
+    respawnDelay -= dt;
+    // With the quest reward screen open the respawn will wait for its buttons.
+    if (respawnDelay > 0) return;
+    respawnHandled = true;
+    respawnDelay = kRespawnDelay;
+    TryShowAdAndRespawnCharacter();
+    Show(LevelFailedScreen, false);
+    Show(LobbyScreen, true);
+}
+
+void GameManager::HandlePassedLevel(float dt) {
     Show(LevelProgressScreen, false);
     // The character may have been replaced this frame; the flag belongs to the live one.
-    c = character.get();
+    BreakableCharacter* c = character.get();
     if (c && c->Rope) c->Rope->controlByPlayer = false;
-    Write(LevelPassedText,
-          "Level " + std::to_string(PlayerProfile::CurrentLevel() + 1) + " passed");
+    Write(LevelPassedText, "Level " + LevelNumber(1) + " passed");
     if (!blinked) {
         Show(LevelPassedScreen, true);
         UpdatePlayerPerformanceByCompletedLevel();
         PlayerProfile::SetLevelsCompletedInLastRankingEvent(
             PlayerProfile::LevelsCompletedInLastRankingEvent() + 1);
-        nextLevelDelay = 2.0f;
+        nextLevelDelay = kNextLevelDelay;
         autoNextLevel = true;
         if (BlinkPanel* flash = levelPassedBlinkPanel.get()) flash->Blink();
         blinked = true;
@@ -189,9 +204,9 @@ void GameManager::Update() {
     }
     nextLevelDelay -= dt;
     if (nextLevelDelay > 0 || !autoNextLevel || respawnHandled) return;
-    // An open quest reward screen would hold the move on here.
+    // An open quest reward screen will hold the move on here.
     blinked = false;
-    nextLevelDelay = 2.0f;
+    nextLevelDelay = kNextLevelDelay;
     Show(LevelPassedScreen, false);
     respawnHandled = true;
     LoadNextLevel();
@@ -201,7 +216,7 @@ void GameManager::Update() {
 
 void GameManager::LoadNextLevel() {
     levelStartHandled = false;
-    nextLevelDelay = 2.0f;
+    nextLevelDelay = kNextLevelDelay;
     blinked = false;
     Show(LevelPassedScreen, false);
     Show(LobbyScreen, true);
@@ -213,38 +228,12 @@ void GameManager::LoadNextLevel() {
 
 void GameManager::ResetLevel() {
     levelStartHandled = false;
-    respawnDelay = 2.0f;
+    respawnDelay = kRespawnDelay;
     RespawnCharacter();
     Show(LevelFailedScreen, false);
     Show(LevelPassedScreen, false);
     Show(LevelProgressScreen, false);
     Show(LobbyScreen, true);
-}
-
-void GameManager::TryShowAdAndRespawnCharacter() {
-    // Interstitials are not in the game yet, so the ad path is closed and the character
-    // comes back at once.
-    RespawnCharacter();
-}
-
-void GameManager::UpdatePlayerPerformanceByCompletedLevel() {
-    int tries = PlayerProfile::CurrentLevelTriesCount();
-    PlayerProfile::SetLevelsStartedCount(PlayerProfile::LevelsStartedCount() + 1);
-    PlayerProfile::SetLevelsFailedCount(PlayerProfile::LevelsFailedCount() + tries - 1);
-    PlayerProfile::SetLevelsPassedCount(PlayerProfile::LevelsPassedCount() + 1);
-    const GameConfiguration* config = configuration.get();
-    if (Game* game = Game::Instance(); !config && game) config = game->GameConfiguration.get();
-    static const GameConfiguration defaults;
-    if (!config) config = &defaults;
-    // Independent rules in order; the setter clamps to 0..100 after each.
-    auto add = [](int delta) {
-        PlayerProfile::SetAveragePerformance(PlayerProfile::AveragePerformance() + delta);
-    };
-    if (tries == config->LevelCompexity_tries1()) add(config->LevelCompexity_delta1());
-    if (tries == config->LevelCompexity_tries2()) add(config->LevelCompexity_delta2());
-    if (tries == config->LevelCompexity_tries3()) add(config->LevelCompexity_delta3());
-    if (tries >= config->LevelCompexity_tries4()) add(config->LevelCompexity_delta4());
-    PlayerProfile::SetCurrentLevelTriesCount(0);
 }
 
 }  // namespace tw

@@ -19,15 +19,19 @@ class Text;
 // The session loop: lobby, play, failed or passed, lobby again. Each frame it watches the
 // rope's control flag, the character's death and the level's finish line, switches the
 // screens, counts tries and levels in the profile, reports the level events and, after the
-// delays, brings a new character or the next level.
+// delays, brings a new character or the next level. The per-frame flow is in
+// GameManager.cpp; what is decided around the end of a level (ads, difficulty, and the
+// quests, the ladder and the shop as they arrive) is in GameManagerDecisions.cpp.
 class GameManager : public Component {
 public:
+    // From a death to the respawn, and from the finish line to the next level.
+    static constexpr float kRespawnDelay = 2.0f;
+    static constexpr float kNextLevelDelay = 2.0f;
+
     AssetRef<GameConfiguration> configuration;
     Ref<BlinkPanel> damageBlinkPanel;
     Ref<CameraControl> cameraControl;
     Ref<tw::LevelController> levelController;
-    bool questCompletedLastLevel = false;
-    bool rateUsPopupShownLastLevel = false;
     bool respawnHandled = false;
     Ref<GameObject> LobbyScreen;
     Ref<Text> levelNumberText;
@@ -42,18 +46,14 @@ public:
     Ref<BlinkPanel> levelPassedBlinkPanel;
     bool blinked = false;
     Ref<Text> LevelPassedText;
-    float nextLevelDelay = 2.0f;
+    float nextLevelDelay = kNextLevelDelay;
     std::vector<TemplateRef> CharacterPrefabs;
-    Ref<GameObject> RatingEventRewardScreen;
-    Ref<GameObject> MainCanvas;
-    TemplateRef rateUsPopupPrefab;
-    Ref<GameObject> ShopScreen;
-    bool shopActive = false;
-    float respawnDelay = 2.0f;
+    float respawnDelay = kRespawnDelay;
     Ref<BreakableCharacter> character;
     bool levelStartHandled = false;
 
     static void Reflect(TypeBuilder<GameManager>& b);
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -68,13 +68,19 @@ public:
     // Around the end of a level.
     void TryShowAdAndRespawnCharacter();
     void UpdatePlayerPerformanceByCompletedLevel();
-    // The quests, the ladder and the shop are not in the game yet: these do nothing.
-    void CheckDailyQuests() {}
-    void CheckRatingEvent() {}
-    void CheckShopToActivate() {}
+    void CheckDailyQuests();
+    void CheckRatingEvent();
+    void CheckShopToActivate();
 
 private:
+    // The character the player plays: the stored choice, else the first template.
+    const Template* ChosenCharacter() const;
+    const GameConfiguration& Configuration() const;
     void SetTexts();
+    // The steps of one frame, in order.
+    void CheckLevelStart();
+    void HandleDeath(float dt);
+    void HandlePassedLevel(float dt);
 };
 
 }  // namespace tw

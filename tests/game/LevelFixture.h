@@ -53,18 +53,20 @@ protected:
             {"name": "Rock", "components": [{"type": "SpriteRenderer"}, {"type": "RockPainter", "Place": "Bottom"}]}]})");
         Write("never", R"({"name": "Never", "components": [{"type": "LevelTile"}]})");
         // A one-body character on a rope; extra root fields after the name.
-        auto character = [](const std::string& name, const std::string& extra) {
+        auto character = [](const std::string& name, const std::string& extra,
+                            const std::string& sky) {
             return R"({"name": ")" + name + "\"" + extra + R"(, "components": [
             {"type": "BreakableCharacter", "Name": ")" +
                    name + R"(", "Rope": "Body", "objectToCameraFollow": "Body",
-             "LevelDesign": {"RocksColorBottom": "#336699", "BackgroundTop": "#102030"}}],
+             "LevelDesign": {"RocksColorBottom": "#336699", "BackgroundTop": ")" +
+                   sky + R"("}}],
             "children": [{"name": "Body", "components": [
               {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "CircleCollider2D", "radius": 0.3},
               {"type": "SpringJoint2D", "frequency": 1}, {"type": "LineRenderer"},
               {"type": "RopeController", "parent": ".", "ropeStartPoint": "Body"}]}]})";
         };
-        Write("hero", character("Hero", R"(, "position": [0, 2, 0])"));
-        Write("other", character("Other", ""));
+        Write("hero", character("Hero", R"(, "position": [0, 2, 0])", "#102030"));
+        Write("other", character("Other", "", "#405060"));
         assets = std::make_shared<Assets>(dir);
 
         GameObject* ceiling = engine.CreateGameObject("Ceiling");
@@ -120,7 +122,10 @@ protected:
         GameObject* flash = Screen("Flash");
         auto* image = flash->AddComponent<Image>();
         image->raycastTarget = false;
-        manager = engine.CreateGameObject("GameManager")->AddComponent<GameManager>();
+        // Wired before its creation step, as a scene loads it.
+        GameObject* flow = engine.CreateGameObject("GameManager");
+        flow->SetActive(false);
+        manager = flow->AddComponent<GameManager>();
         manager->configuration = game->GameConfiguration;
         manager->levelController = level;
         manager->LobbyScreen = lobby;
@@ -141,6 +146,7 @@ protected:
         manager->damageBlinkPanel = blink;
         manager->CharacterPrefabs = {Tile("other"), Tile("hero")};
         game->GameManager = manager;
+        flow->SetActive(true);
         return manager;
     }
 

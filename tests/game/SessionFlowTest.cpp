@@ -50,6 +50,8 @@ TEST_F(SessionFlowTest, ThePlayersCharacterWaitsInTheLobbyWiredToTheLevel) {
     EXPECT_EQ(Character()->Name, "Hero");  // by name, not the first of the list
     EXPECT_EQ(level->character.get(), Character());
     EXPECT_EQ(level->LevelDesignConfig.BackgroundTop, Character()->LevelDesign.BackgroundTop);
+    // The first level was built before the character existed, yet in its colours.
+    EXPECT_EQ(sky->topColor, Character()->LevelDesign.BackgroundTop);
     EXPECT_EQ(Character()->blinkPanel.get(), manager->damageBlinkPanel.get());
     EXPECT_EQ(Screens(), "1000");
     EXPECT_EQ(manager->levelNumberText->text, "Level 1");
