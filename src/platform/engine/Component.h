@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
@@ -13,11 +14,22 @@ class Engine;
 class Time;
 struct TypeInfo;
 
+// The per-step hooks as bits; bit i is the engine's dispatch list i.
+enum StepHook : uint8_t {
+    kFixedUpdateHook = 1 << 0,
+    kUpdateHook = 1 << 1,
+    kLateUpdateHook = 1 << 2,
+    kOnGUIHook = 1 << 3,
+};
+inline constexpr uint8_t kAllStepHooks = 0xF;
+
 // A behaviour on a GameObject. The engine calls the hooks below on the main thread, in
 // this order of the frame: creation and enable as objects appear, start, physics steps
 // and their contact callbacks, per-frame, late per-frame, overlay, and destruction at the
-// end of the frame. No hook may read the wall clock or the C random functions: use
-// engine().time(), Clock and Random so that pausing, time scale and replays hold.
+// end of the frame. Of the four per-step hooks it calls only those the component's type
+// overrides, so a sprite or a collider costs the frame nothing. No hook may read the wall
+// clock or the C random functions: use engine().time(), Clock and Random so that pausing,
+// time scale and replays hold.
 class Component : public Object {
 public:
     ~Component() override = default;
@@ -32,9 +44,7 @@ public:
     // Once, before the first physics or per-frame step; every creation step has run.
     virtual void Start() {}
     // Once per fixed physics step, before the world steps; time().deltaTime() is the step.
-    // (The base versions of the four per-step hooks mark the component as not having one,
-    // so the frame skips it from then on: override them, never call them.)
-    virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }
+    virtual void FixedUpdate() {}
     // After the physics step that began a contact with a non-trigger shape. The world may
     // be changed here (objects created, destroyed, deactivated).
     virtual void OnCollisionEnter2D(const Collision2D& /*collision*/) {}
@@ -42,11 +52,11 @@ public:
     // object's shape entered another trigger).
     virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
     // Once per frame; time().deltaTime() is the scaled frame time.
-    virtual void Update() { idle_ |= kIdleUpdate; }
+    virtual void Update() {}
     // Once per frame, after every Update.
-    virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }
+    virtual void LateUpdate() {}
     // Once per frame after LateUpdate: immediate-mode overlay drawing only.
-    virtual void OnGUI() { idle_ |= kIdleOnGUI; }
+    virtual void OnGUI() {}
     // Once, at the end of the frame in which the component or its object was destroyed
     // (only if Awake ran). Other objects may already be gone.
     virtual void OnDestroy() {}
@@ -80,10 +90,27 @@ private:
     bool enabled_ = true;
     bool awakened_ = false;
     bool started_ = false;
-    bool on_ = false;  // OnEnable ran without a matching OnDisable
-    enum : uint8_t { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4, kIdleOnGUI = 8 };
-    uint8_t idle_ = 0;  // per-step hooks this type does not have
+    bool on_ = false;                // OnEnable ran without a matching OnDisable
+    uint8_t hooks_ = kAllStepHooks;  // the dispatch lists it joins
     bool destroying_ = false;
 };
+
+// Which per-step hooks T or a class between it and Component overrides. An override
+// anywhere in the chain makes &T::Update a member of that class; an override that cannot
+// be named from here (private, protected, overloaded) counts as one.
+template <class T>
+constexpr uint8_t StepHooksOf() {
+    using Base = void (Component::*)();
+    uint8_t hooks = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Base>; })
+        hooks |= kFixedUpdateHook;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), Base>; })
+        hooks |= kUpdateHook;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Base>; })
+        hooks |= kLateUpdateHook;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::OnGUI), Base>; })
+        hooks |= kOnGUIHook;
+    return hooks;
+}
 
 }  // namespace tw

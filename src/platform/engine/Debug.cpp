@@ -3,24 +3,33 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tw {
 
 namespace {
 
 struct LogState {
-    std::mutex mutex;
+    std::mutex mutex;  // stderr, the file and the sink table
     std::ofstream file;
     bool toStderr = true;
     int nextSink = 1;
-    std::map<int, Debug::Sink> sinks;
+    // Shared: a sink that removes itself keeps running to the end of its call.
+    std::map<int, std::shared_ptr<Debug::Sink>> sinks;
+    // Held while sinks run, so RemoveSink waits out a call on another thread; recursive,
+    // so a sink may add or remove sinks itself.
+    std::recursive_mutex dispatch;
 };
 
 LogState& State() {
     static LogState state;
     return state;
 }
+
+// Set while this thread runs the sinks: their own lines are not fed back into them.
+thread_local bool tInSinks = false;
 
 }  // namespace
 
@@ -35,14 +44,37 @@ void Debug::LogError(std::string_view message) {
 void Debug::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     std::string line(message);
-    std::lock_guard lock(s.mutex);
-    const char* tag = level == LogLevel::Error ? "error: " : "";
-    if (s.toStderr) std::fprintf(stderr, "%s%s\n", tag, line.c_str());
-    if (s.file.is_open()) {
-        s.file << tag << line << '\n';
-        s.file.flush();
+    {
+        std::lock_guard lock(s.mutex);
+        const char* tag = level == LogLevel::Error ? "error: " : "";
+        if (s.toStderr) std::fprintf(stderr, "%s%s\n", tag, line.c_str());
+        if (s.file.is_open()) {
+            s.file << tag << line << '\n';
+            s.file.flush();
+        }
+        if (s.sinks.empty() || tInSinks) return;
     }
-    for (auto& [id, sink] : s.sinks) sink(level, line);
+    std::lock_guard dispatch(s.dispatch);
+    std::vector<int> ids;
+    {
+        std::lock_guard lock(s.mutex);
+        for (auto& [id, sink] : s.sinks) ids.push_back(id);
+    }
+    struct Guard {
+        Guard() { tInSinks = true; }
+        ~Guard() { tInSinks = false; }
+    } guard;
+    for (int id : ids) {
+        std::shared_ptr<Sink> sink;
+        {
+            // Looked up afresh: an earlier sink may have removed this one.
+            std::lock_guard lock(s.mutex);
+            auto it = s.sinks.find(id);
+            if (it == s.sinks.end()) continue;
+            sink = it->second;
+        }
+        (*sink)(level, line);
+    }
 }
 
 bool Debug::OpenLogFile(const std::string& path) {
@@ -64,14 +96,22 @@ int Debug::AddSink(Sink sink) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     int id = s.nextSink++;
-    s.sinks.emplace(id, std::move(sink));
+    s.sinks.emplace(id, std::make_shared<Sink>(std::move(sink)));
     return id;
 }
 
 void Debug::RemoveSink(int id) {
     LogState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.sinks.erase(id);
+    std::shared_ptr<Sink> removed;
+    std::lock_guard dispatch(s.dispatch);
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = s.sinks.find(id);
+        if (it == s.sinks.end()) return;
+        removed = std::move(it->second);
+        s.sinks.erase(it);
+    }
+    // Freed after both locks are released: what the sink captured may log as it goes.
 }
 
 }  // namespace tw

@@ -22,7 +22,9 @@ public:
     static bool OpenLogFile(const std::string& path);
     static void SetStderrEnabled(bool enabled);
 
-    // Extra sinks; the returned id removes the sink again.
+    // Extra sinks; the returned id removes the sink again. A sink may log (that line goes
+    // to stderr and the file only) and add or remove sinks. RemoveSink returns once no
+    // thread is inside a sink any more, so the sink's captures may die right after it.
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
 };

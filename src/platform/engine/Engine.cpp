@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_set>
 
 #include "platform/engine/Component.h"
@@ -42,7 +43,8 @@ Engine::~Engine() {
 
 void Engine::Register(Component* component) {
     int order = OrderOf(*component);
-    for (auto& hook : buckets_) hook[order].push_back(component);
+    for (int hook = 0; hook < kHooks; ++hook)
+        if (component->hooks_ & (1u << hook)) buckets_[hook][order].push_back(component);
     unstarted_.push_back(component);
     ++startEpoch_;
 }
@@ -270,22 +272,11 @@ void Engine::RunStarts() {
 }
 
 template <class Fn>
-void Engine::Dispatch(uint8_t hook, Fn&& fn) {
-    int index = hook == Component::kIdleFixedUpdate  ? 0
-                : hook == Component::kIdleUpdate     ? 1
-                : hook == Component::kIdleLateUpdate ? 2
-                                                     : 3;
-    for (auto& [order, list] : buckets_[index]) {
+void Engine::Dispatch(StepHook hook, Fn&& fn) {
+    for (auto& [order, list] : buckets_[std::countr_zero(static_cast<unsigned>(hook))]) {
         // Indexed: a hook may add components (appended, and not started yet).
         for (size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i];
-            if (!c) continue;
-            if (c->idle_ & hook) {
-                // Never again: its type does not have this hook.
-                list[i] = nullptr;
-                prunedIdle_ = true;
-                continue;
-            }
             if (!c->started_ || c->destroying_ || !c->enabled_) continue;
             const GameObject& o = *c->gameObject_;
             if (!o.activeInHierarchy() || o.destroying()) continue;
@@ -317,7 +308,7 @@ void Engine::Frame(float unscaledDt) {
         time_.accumulator_ -= step;
         ++steps;
         time_.inFixedStep_ = true;
-        Dispatch(Component::kIdleFixedUpdate, [](Component& c) { c.FixedUpdate(); });
+        Dispatch(kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
         for (EngineService* s : serviceOrder_) s->FixedStep(*this, time_.fixedDeltaTime_);
         time_.inFixedStep_ = false;
         RunStarts();
@@ -325,16 +316,11 @@ void Engine::Frame(float unscaledDt) {
     if (time_.accumulator_ < 0) time_.accumulator_ = 0;
 
     RunStarts();
-    Dispatch(Component::kIdleUpdate, [](Component& c) { c.Update(); });
-    Dispatch(Component::kIdleLateUpdate, [](Component& c) { c.LateUpdate(); });
-    Dispatch(Component::kIdleOnGUI, [](Component& c) { c.OnGUI(); });
+    Dispatch(kUpdateHook, [](Component& c) { c.Update(); });
+    Dispatch(kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
+    Dispatch(kOnGUIHook, [](Component& c) { c.OnGUI(); });
 
     ProcessDestroys(time_.deltaTime_);
-    if (prunedIdle_) {
-        prunedIdle_ = false;
-        for (auto& hook : buckets_)
-            for (auto& [order, list] : hook) std::erase(list, nullptr);
-    }
     ++time_.frameCount_;
 
     if (!nextScene_.empty()) {
@@ -354,6 +340,17 @@ void Engine::ForEachReceiver(GameObject& object, const std::function<void(Compon
     for (auto& [c, life] : list) {
         if (life.expired() || !c->awakened_ || c->destroying_ || !c->enabled_) continue;
         if (!object.activeInHierarchy() || object.destroying()) return;
+        if (!c->started_) {
+            // Made in this physics step and already touching something: the start steps
+            // due after the step run now instead, in their usual order, and see frame time.
+            bool inFixedStep = time_.inFixedStep_;
+            time_.inFixedStep_ = false;
+            RunStarts();
+            time_.inFixedStep_ = inFixedStep;
+            // A start step may have switched it, or its object, off or destroyed it.
+            if (life.expired() || !c->started_ || c->destroying_ || !c->enabled_) continue;
+            if (!object.activeInHierarchy() || object.destroying()) return;
+        }
         fn(*c);
     }
 }
@@ -461,7 +458,7 @@ void Engine::Compact() {
     needsCompact_ = false;
     for (auto& hook : buckets_)
         for (auto& [order, list] : hook)
-            std::erase_if(list, [](Component* c) { return !c || c->destroying_; });
+            std::erase_if(list, [](Component* c) { return c->destroying_; });
     std::erase_if(unstarted_, [](Component* c) { return c->destroying_; });
     // Lone components first, then whole objects.
     for (auto& o : objects_)

@@ -103,7 +103,8 @@ public:
     }
 
     // Calls `fn` on each component of `object` that is live, created and enabled: how
-    // services deliver callbacks such as contacts. Safe if `fn` changes the object.
+    // services deliver callbacks such as contacts. Safe if `fn` changes the object. Start
+    // steps still due run first, so a component made in this physics step is started.
     void ForEachReceiver(GameObject& object, const std::function<void(Component&)>& fn);
 
     // Destroys every object now (scene change, shutdown).
@@ -128,7 +129,7 @@ private:
     void Disable(Component& c);
     void RunStarts();
     template <class Fn>
-    void Dispatch(uint8_t hook, Fn&& fn);
+    void Dispatch(StepHook hook, Fn&& fn);
     void ProcessDestroys(float dt);
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
@@ -138,11 +139,10 @@ private:
     Time time_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     // Components in dispatch order, one list per per-step hook (fixed step, update, late
-    // update, GUI) and one bucket per execution order. A component drops out of a hook's
-    // list once that hook turned out to be one its type does not override.
+    // update, GUI) and one bucket per execution order. A component is only in the lists of
+    // the hooks its type overrides.
     static constexpr int kHooks = 4;
     std::map<int, std::vector<Component*>> buckets_[kHooks];
-    bool prunedIdle_ = false;
     std::vector<Component*> unstarted_;
     // Counts creations and switch-ons; start steps look again only when it moved.
     uint64_t startEpoch_ = 1;

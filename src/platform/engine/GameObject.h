@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ namespace tw {
 class Component;
 class Engine;
 struct TypeInfo;
+template <class T>
+constexpr uint8_t StepHooksOf();  // Component.h
 
 // A scene object: a name, a transform, an active flag, a physics layer and components.
 // Objects inside a loaded template (prototypes) have no engine and never run.
@@ -79,10 +82,11 @@ public:
     T* AddComponent() {
         auto owned = std::make_unique<T>();
         T* raw = owned.get();
-        AttachComponent(std::move(owned));
+        Attach(std::move(owned), StepHooksOf<T>());
         return raw;
     }
     Component* AddComponent(const TypeInfo& type);
+    // A component of a type that is not registered is called on every per-step hook.
     void AttachComponent(std::unique_ptr<Component> component);
 
 private:
@@ -90,6 +94,8 @@ private:
     friend class Transform;
     friend class ObjectFactory;
 
+    // `hooks`: the per-step hooks its type overrides (StepHooksOf).
+    void Attach(std::unique_ptr<Component> component, uint8_t hooks);
     void RefreshActiveInHierarchy(bool parentActive);
 
     std::string name_;

@@ -193,6 +193,7 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     int executionOrder = 0;
+    uint8_t hooks = kAllStepHooks;  // the per-step hooks the type overrides
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<ActionInfo> actions;
@@ -282,6 +283,7 @@ public:
         });
         TypeBuilder<T> builder(*info);
         if (fresh) {
+            info->hooks = StepHooksOf<T>();
             if constexpr (requires { T::Reflect(builder); }) T::Reflect(builder);
         }
         return builder;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -50,11 +52,88 @@ public:
     }
 };
 
+// Records the per-step hooks too and, in the one named by `spawnIn`, makes a Spawned once.
+class Spawner : public Recorder {
+public:
+    std::string spawnIn;
+
+    void FixedUpdate() override {
+        Recorder::FixedUpdate();
+        SpawnIf("FixedUpdate");
+    }
+    void Update() override {
+        Recorder::Update();
+        SpawnIf("Update");
+    }
+    void LateUpdate() override {
+        Recorder::LateUpdate();
+        SpawnIf("LateUpdate");
+    }
+    void OnGUI() override {
+        gCalls.push_back(label + ":OnGUI");
+        SpawnIf("OnGUI");
+    }
+
+private:
+    void SpawnIf(const std::string& hook);
+};
+
+// Labelled before its creation steps run, so they are recorded under its own name.
+class Spawned final : public Spawner {
+public:
+    Spawned() { label = "new"; }
+};
+
+void Spawner::SpawnIf(const std::string& hook) {
+    if (hook != spawnIn) return;
+    spawnIn.clear();
+    engine().CreateGameObject("new")->AddComponent<Spawned>();
+}
+
+// Every per-step hook calls the base version first, as overrides often do.
+class CallsBase : public Component {
+public:
+    int fixed = 0, update = 0, late = 0, gui = 0;
+
+    void FixedUpdate() override {
+        Component::FixedUpdate();
+        ++fixed;
+    }
+    void Update() override {
+        Component::Update();
+        ++update;
+    }
+    void LateUpdate() override {
+        Component::LateUpdate();
+        ++late;
+    }
+    void OnGUI() override {
+        Component::OnGUI();
+        ++gui;
+    }
+};
+
+// Never registered: the engine cannot look its hooks up.
+class UnlistedCallsBase final : public CallsBase {};
+
+class PrivateUpdate : public Component {
+    void Update() override {}
+};
+
+// Overrides count from anywhere between the type and Component; one that cannot be named
+// from outside is taken to be there.
+static_assert(StepHooksOf<Component>() == 0);
+static_assert(StepHooksOf<Recorder>() == (kFixedUpdateHook | kUpdateHook | kLateUpdateHook));
+static_assert(StepHooksOf<Early>() == StepHooksOf<Recorder>());
+static_assert(StepHooksOf<Spawned>() == kAllStepHooks);
+static_assert(StepHooksOf<PrivateUpdate>() == kUpdateHook);
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TypeRegistry::Get().Register<Recorder>("Recorder");
         TypeRegistry::Get().Register<Early>("Early");
+        TypeRegistry::Get().Register<CallsBase>("CallsBase");
         gCalls.clear();
     }
     Engine engine;
@@ -64,6 +143,14 @@ std::vector<std::string> Only(const std::string& hook) {
     std::vector<std::string> out;
     for (auto& c : gCalls)
         if (c.ends_with(":" + hook)) out.push_back(c.substr(0, c.find(':')));
+    return out;
+}
+
+// The hooks one label received, in order.
+std::vector<std::string> CallsOf(const std::string& label) {
+    std::vector<std::string> out;
+    for (auto& c : gCalls)
+        if (c.starts_with(label + ":")) out.push_back(c.substr(label.size() + 1));
     return out;
 }
 
@@ -148,6 +235,80 @@ TEST_F(LifecycleTest, ObjectsMadeDuringStartStartBeforeTheirFirstUpdate) {
     auto update = std::find(gCalls.begin(), gCalls.end(), "spawned:Update");
     ASSERT_NE(start, gCalls.end());
     EXPECT_LT(start, update);
+}
+
+TEST_F(LifecycleTest, ObjectsMadeDuringAStepStartBeforeAnyOfTheirOwnSteps) {
+    const std::vector<std::string> fromTheNextFrame = {
+        "Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnGUI"};
+    struct Case {
+        const char* hook;
+        std::vector<std::string> calls;  // of the new object over two frames
+    };
+    const Case cases[] = {
+        // Started right after the physics step, so it takes part in this frame's updates.
+        {"FixedUpdate",
+         {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnGUI", "FixedUpdate", "Update",
+          "LateUpdate", "OnGUI"}},
+        {"Update", fromTheNextFrame},
+        {"LateUpdate", fromTheNextFrame},
+        {"OnGUI", fromTheNextFrame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        Engine world;
+        world.CreateGameObject("spawner")->AddComponent<Spawner>()->spawnIn = c.hook;
+        gCalls.clear();
+        world.RunFrames(2, 0.02f);
+        EXPECT_EQ(CallsOf("new"), c.calls);
+    }
+}
+
+TEST_F(LifecycleTest, HookOverridesThatCallTheBaseVersionKeepBeingCalled) {
+    struct Case {
+        const char* path;
+        std::function<CallsBase*(Engine&)> make;
+    };
+    const Case cases[] = {
+        {"AddComponent<T>",
+         [](Engine& e) { return e.CreateGameObject("o")->AddComponent<CallsBase>(); }},
+        {"AddComponent(type)",
+         [](Engine& e) {
+             auto* type = TypeRegistry::Get().Find<CallsBase>();
+             return static_cast<CallsBase*>(e.CreateGameObject("o")->AddComponent(*type));
+         }},
+        {"scene",
+         [](Engine& e) {
+             e.BuildScene(
+                 nlohmann::json::parse(
+                     R"({"objects": [{"name": "o", "components": [{"type": "CallsBase"}]}]})"),
+                 "test");
+             return e.Find("o")->GetComponent<CallsBase>();
+         }},
+        {"clone",
+         [](Engine& e) {
+             GameObject* source = e.CreateGameObject("source");
+             source->AddComponent<CallsBase>();
+             return e.Instantiate(*source, {})->GetComponent<CallsBase>();
+         }},
+        {"AttachComponent, unregistered type",
+         [](Engine& e) {
+             auto owned = std::make_unique<UnlistedCallsBase>();
+             CallsBase* c = owned.get();
+             e.CreateGameObject("o")->AttachComponent(std::move(owned));
+             return c;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Engine world;
+        CallsBase* counter = c.make(world);
+        ASSERT_NE(counter, nullptr);
+        world.RunFrames(4, 0.02f);  // one physics step a frame
+        EXPECT_EQ(counter->fixed, 4);
+        EXPECT_EQ(counter->update, 4);
+        EXPECT_EQ(counter->late, 4);
+        EXPECT_EQ(counter->gui, 4);
+    }
 }
 
 TEST_F(LifecycleTest, DisablingAComponentStopsItsStepsAndReenableDoesNotStartAgain) {

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
@@ -27,6 +30,24 @@ public:
     }
     void OnTriggerEnter2D(Collider2D& other) override {
         triggers.push_back(other.gameObject().name());
+    }
+};
+
+// Its start step and contacts, in the order they arrive.
+class StartAndContacts : public Component {
+public:
+    std::vector<std::string> calls;
+    void Start() override { calls.push_back("Start"); }
+    void OnCollisionEnter2D(const Collision2D&) override { calls.push_back("Collision"); }
+    void OnTriggerEnter2D(Collider2D&) override { calls.push_back("Trigger"); }
+};
+
+// Runs `make` in its first physics step.
+class MakeInFixedUpdate : public Component {
+public:
+    std::function<void()> make;
+    void FixedUpdate() override {
+        if (make) std::exchange(make, nullptr)();
     }
 };
 
@@ -213,6 +234,25 @@ TEST_F(PhysicsTest, ContactCallbacksMayDestroyAndCreateObjects) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(spawned, 1);
     EXPECT_LT(engine.Find("Drop")->transform().position().y, 0.2f);
+}
+
+TEST_F(PhysicsTest, ABodyMadeInAPhysicsStepStartsBeforeItsFirstContact) {
+    Box("Ground", {0, -0.5f}, {20, 1}, BodyType::Static);
+    GameObject* zone = Box("Zone", {30, 0}, {2, 2}, BodyType::Static);
+    zone->GetComponent<BoxCollider2D>()->isTrigger = true;
+    StartAndContacts* onGround = nullptr;
+    StartAndContacts* inZone = nullptr;
+    // Both are built before the world step that follows, and overlap from the start.
+    engine.CreateGameObject("Maker")->AddComponent<MakeInFixedUpdate>()->make = [&] {
+        onGround = Ball("Dropped", {0, 0.2f}, 0.25f)->AddComponent<StartAndContacts>();
+        GameObject* floating = Ball("Floating", {30, 0}, 0.25f);
+        floating->GetComponent<Rigidbody2D>()->gravityScale = 0;
+        inZone = floating->AddComponent<StartAndContacts>();
+    };
+    Steps(1);
+    ASSERT_TRUE(onGround && inZone);
+    EXPECT_EQ(onGround->calls, (std::vector<std::string>{"Start", "Collision"}));
+    EXPECT_EQ(inZone->calls, (std::vector<std::string>{"Start", "Trigger"}));
 }
 
 TEST_F(PhysicsTest, MassIsSetNotDerivedFromArea) {

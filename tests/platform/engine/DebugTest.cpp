@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/Debug.h"
+
+namespace tw {
+namespace {
+
+class DebugTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Debug::SetStderrEnabled(false);
+        path = std::filesystem::temp_directory_path() /
+               ("tw-debug-" + std::to_string(::getpid()) + ".log");
+        std::filesystem::remove(path);
+        ASSERT_TRUE(Debug::OpenLogFile(path.string()));
+    }
+    void TearDown() override {
+        Debug::OpenLogFile("");
+        Debug::SetStderrEnabled(true);
+        std::filesystem::remove(path);
+    }
+    std::string FileText() const {
+        std::stringstream text;
+        text << std::ifstream(path).rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path path;
+};
+
+TEST_F(DebugTest, ASinkMayLogAndChangeTheSinksFromInsideItself) {
+    std::vector<std::string> first, second, added;
+    int addedId = 0;
+    int firstId = 0;
+    firstId = Debug::AddSink([&](LogLevel, const std::string& line) {
+        first.push_back(line);
+        Debug::Log("said by a sink");
+        // Gone for the next line; its own call is still running.
+        Debug::RemoveSink(firstId);
+        if (!addedId)
+            addedId = Debug::AddSink([&](LogLevel, const std::string& l) { added.push_back(l); });
+    });
+    int secondId = Debug::AddSink([&](LogLevel, const std::string& l) { second.push_back(l); });
+
+    Debug::Log("one");
+    Debug::LogError("two");
+    Debug::RemoveSink(secondId);
+    Debug::RemoveSink(addedId);
+
+    // A sink's own line reaches the file but is not fed back into the sinks.
+    EXPECT_EQ(FileText(), "one\nsaid by a sink\nerror: two\n");
+    EXPECT_EQ(first, std::vector<std::string>{"one"});
+    EXPECT_EQ(second, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(added, std::vector<std::string>{"two"});
+}
+
+TEST_F(DebugTest, RemoveSinkWaitsForTheSinkRunningOnAnotherThread) {
+    std::atomic<bool> inside{false}, removing{false}, removed{false}, lateCall{false};
+    int id = Debug::AddSink([&](LogLevel, const std::string&) {
+        inside = true;
+        while (!removing) std::this_thread::yield();
+        // Give a removal that does not wait every chance to finish while this call runs.
+        for (int i = 0; i < 20000 && !removed; ++i) std::this_thread::yield();
+        if (removed) lateCall = true;
+    });
+    std::thread writer([] { Debug::Log("from a worker"); });
+    while (!inside) std::this_thread::yield();
+    removing = true;
+    Debug::RemoveSink(id);
+    removed = true;
+    writer.join();
+    EXPECT_FALSE(lateCall);
+}
+
+}  // namespace
+}  // namespace tw
