@@ -7,32 +7,12 @@ namespace {
 
 using test::ProfileTest;
 
-// Counts the reads that reach the store, to see that the profile loads once.
-class CountingStore final : public PrefStore {
-public:
-    explicit CountingStore(PrefStore& inner) : inner_(inner) {}
-    mutable int reads = 0;
-    bool HasKey(std::string_view k) const override { return ++reads, inner_.HasKey(k); }
-    int GetInt(std::string_view k, int d) const override { return ++reads, inner_.GetInt(k, d); }
-    std::string GetString(std::string_view k, std::string_view d) const override {
-        return ++reads, inner_.GetString(k, d);
-    }
-    void SetInt(std::string_view k, int v) override { inner_.SetInt(k, v); }
-    void SetString(std::string_view k, std::string_view v) override { inner_.SetString(k, v); }
-    void DeleteKey(std::string_view k) override { inner_.DeleteKey(k); }
-    void Flush() override {}
-    bool FlushAndWait() override { return true; }
-    void Close() override {}
-
-private:
-    PrefStore& inner_;
-};
-
-// Records the keys that reach the store: reads (each key once, when first touched) and
-// writes, in order.
+// Records what reaches the store: every read counted, each key read named once when first
+// touched, and the keys written, in order.
 class RecordingStore final : public PrefStore {
 public:
     explicit RecordingStore(PrefStore& inner) : inner_(inner) {}
+    mutable int reads = 0;
     mutable std::vector<std::string> read;
     std::vector<std::string> written;
     bool HasKey(std::string_view k) const override { return Read(k), inner_.HasKey(k); }
@@ -55,6 +35,7 @@ public:
 
 private:
     void Read(std::string_view k) const {
+        ++reads;
         if (std::find(read.begin(), read.end(), k) == read.end()) read.emplace_back(k);
     }
     PrefStore& inner_;
@@ -155,7 +136,7 @@ TEST_F(ProfileTest, ComplexityIsKeptWithinItsScale) {
 }
 
 TEST_F(ProfileTest, ManyReadsLoadTheStoreOnce) {
-    CountingStore counting(*store);
+    RecordingStore counting(*store);
     PlayerPrefs::Install(&counting);
     PlayerProfile::Coins();
     int afterLoad = counting.reads;
