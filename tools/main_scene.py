@@ -66,6 +66,7 @@ def world():
     design = characters.design_of("Spiderman")
     return [
         {"name": "Game", "components": [{"type": "Game", "GameConfiguration": "settings/GameConfiguration",
+                                         "AdSettings": "settings/Ads",
                                          "GameManager": ref("GameManager", "GameManager"),
                                          "LevelController": ref("LevelController", "LevelController")}]},
         {"name": "Main Camera", "position": [0, 0, -10], "components": [

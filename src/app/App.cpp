@@ -12,10 +12,12 @@
 #include "app/Autoplay.h"
 #include "app/DataFolder.h"
 #include "app/EngineSettings.h"
+#include "app/GameClock.h"
 #include "app/Scripting.h"
 #include "game/GameTypes.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/engine/Backend.h"
+#include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
@@ -107,6 +109,17 @@ int RunApp(int argc, char** argv) {
                    "Autoplay: build every level at this complexity (0..100), for measuring")
         ->check(CLI::Range(0, 100))
         ->needs(autoplayFlag);
+    std::string clockStart;
+    cli.add_option(
+           "--clock", clockStart,
+           "Start the game's local clock at \"MM/dd/yyyy HH:mm:ss\"; it then runs with game "
+           "time, so a headless run repeats exactly")
+        ->check([](const std::string& v) {
+            return DateTime::Parse(v) ? std::string()
+                                      : std::string(
+                                            "expected a date and time like "
+                                            "\"12/23/2026 10:00:00\"");
+        });
     cli.add_option("--benchmark-frames", window.benchmarkFrames,
                    "Time this many frames in the window with vsync off, print the figures, exit")
         ->check(CLI::PositiveNumber);
@@ -156,6 +169,15 @@ int RunApp(int argc, char** argv) {
     {
         Engine engine(assets);
         settings.ApplyTo(engine);
+        if (!clockStart.empty()) {
+            SystemClock system;
+            auto offset = std::chrono::duration_cast<std::chrono::seconds>(
+                system.LocalNow().time_since_epoch() - system.UtcNow().time_since_epoch());
+            Clock::Install(
+                std::make_shared<GameClock>(DateTime::Parse(clockStart)->timePoint(), offset,
+                                            [&engine] { return engine.time().unscaledTime(); }));
+            Debug::Log("The game's clock starts at " + clockStart + ".");
+        }
         if (!engine.LoadSceneNow(scene)) {
             Debug::LogError("Cannot load the scene " + scene + ".");
             code = 1;
@@ -182,6 +204,7 @@ int RunApp(int argc, char** argv) {
         if (!dumpState.empty() && !WriteStateDump(dumpState)) code = 1;
         // Destruction steps may still save.
         engine.UnloadScene();
+        Clock::Install(nullptr);  // it reads this engine's time
     }
     AnalyticsService::Install(nullptr);
     analytics.reset();  // writes out what is queued

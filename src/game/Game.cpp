@@ -2,6 +2,8 @@
 
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "platform/ads/AdSettings.h"
+#include "platform/engine/Time.h"
 #include "services/AdController.h"
 #include "services/GameConfiguration.h"
 
@@ -14,12 +16,17 @@ void Game::Reflect(TypeBuilder<Game>& b) {
     b.Field("GameConfiguration", &Game::GameConfiguration)
         .Field("GameManager", &Game::GameManager)
         .Field("LevelController", &Game::LevelController)
+        .Field("AdSettings", &Game::AdSettings)
         .ExecutionOrder(-1000);
 }
 
 void Game::Awake() {
     Singleton<Game>::Awake();
-    adController = std::make_unique<tw::AdController>(GameConfiguration);
+    adController = std::make_unique<tw::AdController>(GameConfiguration, AdSettings);
+}
+
+void Game::Update() {
+    adController->Update(time().unscaledDeltaTime());
 }
 
 }  // namespace tw

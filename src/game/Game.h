@@ -8,6 +8,7 @@
 namespace tw {
 
 class AdController;
+struct AdSettings;
 class GameConfiguration;
 class GameManager;
 class LevelController;
@@ -22,12 +23,16 @@ public:
     AssetRef<tw::GameConfiguration> GameConfiguration;
     Ref<tw::GameManager> GameManager;
     Ref<tw::LevelController> LevelController;
+    // The ad account and the ads' times, for the ad controller.
+    AssetRef<tw::AdSettings> AdSettings;
 
     // Created in the creation step and owned by the root for its whole life.
     tw::AdController* AdController() const { return adController.get(); }
 
     static void Reflect(TypeBuilder<Game>& b);
     void Awake() override;
+    // Keeps the ad controller's watchdog running.
+    void Update() override;
 
 private:
     std::unique_ptr<tw::AdController> adController;

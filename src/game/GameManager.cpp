@@ -155,6 +155,8 @@ void GameManager::CheckLevelStart() {
     Show(LevelProgressScreen, true);
     levelStartHandled = true;
     autoNextLevel = true;
+    questCompletedLastLevel = false;
+    rateUsPopupShownLastLevel = false;
     AnalyticSystem::ReportLevelStartedEvent(PlayerProfile::CurrentLevel());
     PlayerProfile::IncreaseCurrentLevelTriesCount();
     PlayerProfile::SetLastPlayTime(DateTime::Now());

@@ -32,6 +32,9 @@ public:
     Ref<BlinkPanel> damageBlinkPanel;
     Ref<CameraControl> cameraControl;
     Ref<tw::LevelController> levelController;
+    // A quest reward screen or the rate-us popup opened since this level began: no ad then.
+    bool questCompletedLastLevel = false;
+    bool rateUsPopupShownLastLevel = false;
     bool respawnHandled = false;
     Ref<GameObject> LobbyScreen;
     Ref<Text> levelNumberText;

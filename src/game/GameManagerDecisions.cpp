@@ -1,9 +1,14 @@
 // GameManager's decisions around the end of a level: the ad break before a respawn, the
 // difficulty after a pass, and the checks that open the quest reward screen, settle the
 // ladder and unlock the shop. The per-frame flow that calls them is in GameManager.cpp.
+#include <memory>
+
+#include "character/BreakableCharacter.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
+#include "game/LevelController.h"
 #include "profile/PlayerProfile.h"
+#include "services/AdController.h"
 #include "services/GameConfiguration.h"
 
 namespace tw {
@@ -16,9 +21,38 @@ const GameConfiguration& GameManager::Configuration() const {
     return defaults;
 }
 
+namespace {
+
+// What an ad break hands the ad controller: it respawns the character when the ad closes.
+struct AdClosedCallback {
+    Ref<GameManager> manager;
+    bool charRespawned = false;
+    void operator()() {
+        if (GameManager* m = manager.get()) charRespawned = m->RespawnCharacter();
+    }
+};
+
+}  // namespace
+
 void GameManager::TryShowAdAndRespawnCharacter() {
-    // Interstitials are not in the game yet, so the ad path is closed and the character
-    // comes back at once.
+    Game* game = Game::Instance();
+    AdController* ads = game ? game->AdController() : nullptr;
+    bool adPath = !questCompletedLastLevel && !rateUsPopupShownLastLevel && game &&
+                  game->GameConfiguration && game->GameConfiguration->VideoAdsEnabled();
+    if (adPath && ads) {
+        auto record = std::make_shared<AdClosedCallback>();
+        record->manager = this;
+        if (ads->TryShowInterstitial(PlayerProfile::LevelsPlayedAfterAd(),
+                                     [record] { (*record)(); })) {
+            PlayerProfile::SetLevelsPlayedAfterAd(0);
+            // Until the ad closes the old character stays where it is; on the new level's
+            // tiles it must not count as passing them.
+            if (!record->charRespawned)
+                if (LevelController* level = levelController.get()) level->character = nullptr;
+            return;
+        }
+        if (record->charRespawned) return;
+    }
     RespawnCharacter();
 }
 

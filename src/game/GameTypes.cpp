@@ -9,6 +9,7 @@
 #include "game/LevelController.h"
 #include "game/Sandbox.h"
 #include "game/loading.h"
+#include "platform/ads/AdSettings.h"
 #include "platform/engine/Reflection.h"
 #include "services/GameConfiguration.h"
 
@@ -16,6 +17,7 @@ namespace tw {
 
 void RegisterGameTypes() {
     GameConfiguration::RegisterAsset();
+    AdSettings::RegisterAsset();
     auto& r = TypeRegistry::Get();
     r.Register<Game>("Game");
     r.Register<GameManager>("GameManager");

@@ -25,7 +25,9 @@ void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
 }  // namespace
 
 Engine::Engine(std::shared_ptr<Assets> assets)
-    : assets_(assets ? std::move(assets) : std::make_shared<Assets>("assets")) {}
+    : assets_(assets ? std::move(assets) : std::make_shared<Assets>("assets")) {
+    MainThreadQueue::Global().BindToCurrentThread();
+}
 
 Engine::~Engine() {
     UnloadScene();

@@ -17,6 +17,13 @@ int MainThreadQueue::Drain() {
     return static_cast<int>(batch.size());
 }
 
+void MainThreadQueue::RunOrPost(std::function<void()> work) {
+    if (OnMainThread())
+        work();
+    else
+        Post(std::move(work));
+}
+
 bool MainThreadQueue::Empty() const {
     std::lock_guard lock(mutex_);
     return pending_.empty();

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/ads/AdSettings.h"
+#include "platform/ads/FakeAdService.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "profile/ProfileFixture.h"
+#include "services/AdController.h"
+
+namespace tw {
+namespace {
+
+using namespace std::chrono;
+
+// A controller over the fake SDK with both ads loaded, at 12:00 local on a clock that
+// only moves when told.
+class AdControllerTest : public test::ProfileTest {
+protected:
+    void SetUp() override {
+        ProfileTest::SetUp();
+        AdService::Install(&sdk);
+        settings->appKey = "0123abcd";
+        settings->interstitialSeconds = 30;
+        settings->videoSeconds = 15;
+        settings->watchdogMarginSeconds = 10;
+        ads = std::make_unique<AdController>(game->GameConfiguration, settings);
+        Reload();
+    }
+    void TearDown() override {
+        ads.reset();
+        AdService::Install(nullptr);
+        ProfileTest::TearDown();
+    }
+    void Reload() {
+        sdk.loaded[AdType::Interstitial] = true;
+        sdk.loaded[AdType::NonSkippableVideo] = true;
+    }
+    // An ad break after the given time since the last ad; true when one was shown.
+    bool Break(int levels = 3, double secondsSinceLastAd = 16) {
+        PlayerProfile::SetLastVideoAdShow(DateTime::Now().AddMinutes(-secondsSinceLastAd / 60.0));
+        return ads->TryShowInterstitial(levels, [this] { ++continued; });
+    }
+    int Events(const char* name) const {
+        int n = 0;
+        for (const auto& e : analytics.Events()) n += e.name == name;
+        return n;
+    }
+
+    FakeAdService sdk;
+    std::shared_ptr<AdSettings> settings = std::make_shared<AdSettings>();
+    std::unique_ptr<AdController> ads;
+    int continued = 0;
+};
+
+TEST_F(AdControllerTest, StartsTheSdkWithTheKeyFromTheSettingsAndSeedsTheShortCount) {
+    ASSERT_EQ(sdk.initialized.size(), 1u);
+    EXPECT_EQ(sdk.initialized[0].appKey, "0123abcd");
+    EXPECT_EQ(sdk.initialized[0].adTypes, 135);
+    EXPECT_FALSE(sdk.initialized[0].consent);
+    EXPECT_EQ(sdk.listenerOrder, (std::vector<std::string>{"banner", "video", "interstitial"}));
+    EXPECT_EQ(PlayerProfile::ShortVideoAdDisplaysCount(), 0);
+
+    store->SetInt("LevelInterstitial", 4);
+    AdController again(game->GameConfiguration, settings);
+    EXPECT_EQ(PlayerProfile::ShortVideoAdDisplaysCount(), 4);
+}
+
+TEST_F(AdControllerTest, FiveShortAdsThenALongOneThenShortAgain) {
+    std::string kinds;
+    std::vector<int> counts;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(Break()) << i;
+        kinds += sdk.shown.back().adType == AdType::Interstitial ? "s" : "L";
+        counts.push_back(PlayerProfile::ShortVideoAdDisplaysCount());
+        sdk.CloseInterstitial();
+        sdk.CloseVideo(true);
+        Reload();
+    }
+    EXPECT_EQ(kinds, "sssssLss");
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 5, 0, 1, 2}));
+    EXPECT_EQ(sdk.shown[5].placement, "LevelNonSkippable");
+    EXPECT_EQ(sdk.shown[0].placement, "LevelInterstitial");
+    EXPECT_EQ(continued, 8);
+    EXPECT_EQ(Events("levelAdStart"), 8);
+    EXPECT_EQ(Events("levelAdFinish"), 8);
+    EXPECT_EQ(PlayerProfile::LastVideoAdShow(), DateTime::Now());
+}
+
+TEST_F(AdControllerTest, TheLevelAndTimeGates) {
+    struct Case {
+        int levels;
+        double seconds;
+        bool shown;
+    };
+    // The period is 3 levels and the delay 15 s; a last ad in the future gives none.
+    const Case cases[] = {{3, 16, true},   {2, 16, false},    {3, 15, false},
+                          {3, 15.1, true}, {7, -3600, false}, {3, 1e9, true}};
+    for (const Case& c : cases) {
+        size_t before = sdk.shown.size();
+        EXPECT_EQ(Break(c.levels, c.seconds), c.shown) << c.levels << " levels, " << c.seconds;
+        EXPECT_EQ(sdk.shown.size(), before + (c.shown ? 1 : 0));
+        sdk.CloseInterstitial();
+        Reload();
+    }
+    // A stored time that does not parse counts as never.
+    store->SetString("LastVideoAdShow", "not a time");
+    Relaunch();
+    EXPECT_TRUE(ads->TryShowInterstitial(3, [] {}));
+}
+
+TEST_F(AdControllerTest, NoAdsWhenDisabledANotReadyShortAdIsTriedAgainAndPeriodZeroIsLong) {
+    ASSERT_TRUE(Break());  // a continuation is stored now
+    game->GameConfiguration->SetVideoAdsEnabled(false);
+    Reload();
+    EXPECT_FALSE(Break());
+    EXPECT_EQ(PlayerProfile::ShortVideoAdDisplaysCount(), 1);
+    sdk.CloseInterstitial();  // the stored continuation was left alone
+    EXPECT_EQ(continued, 1);
+
+    game->GameConfiguration->SetVideoAdsEnabled(true);
+    sdk.loaded[AdType::Interstitial] = false;
+    DateTime last = PlayerProfile::LastVideoAdShow();
+    ads->TryShowInterstitial(3, [] {});
+    EXPECT_EQ(PlayerProfile::ShortVideoAdDisplaysCount(), 1);
+    EXPECT_EQ(PlayerProfile::LastVideoAdShow(), last);
+    sdk.allowed["LevelInterstitial"] = false;  // loaded but not allowed: the same
+    sdk.loaded[AdType::Interstitial] = true;
+    EXPECT_FALSE(Break());
+    sdk.allowed.clear();
+    ASSERT_TRUE(Break());
+    EXPECT_EQ(sdk.shown.back().adType, AdType::Interstitial);
+    EXPECT_EQ(Events("levelAdStart"), 2);
+
+    game->GameConfiguration->SetRemoteConfigValues(
+        "0", 0.004, true, 5.0f, 3, /*rewardedVideoCyclePeriod*/ 0, 25, false, 5, 1, 10, 2, 2, 3,
+        -10, 4, -20, 15, -30, 30, "50", 15.0f, true, true);
+    sdk.CloseInterstitial();
+    Reload();
+    ASSERT_TRUE(Break());
+    EXPECT_EQ(sdk.shown.back().adType, AdType::NonSkippableVideo);
+}
+
+TEST_F(AdControllerTest, EveryShownAdContinuesExactlyOnce) {
+    // Closed twice.
+    ASSERT_TRUE(Break());
+    sdk.CloseInterstitial();
+    sdk.CloseInterstitial();
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(Events("levelAdFinish"), 1);
+
+    // A video closed early still goes on, and reports the level of that moment.
+    Reload();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(Break());
+        sdk.CloseInterstitial();
+        Reload();
+    }
+    ASSERT_TRUE(Break());
+    ASSERT_EQ(sdk.shown.back().adType, AdType::NonSkippableVideo);
+    PlayerProfile::SetCurrentLevel(4);
+    sdk.CloseVideo(false);
+    EXPECT_EQ(continued, 6);
+    const auto& finish = analytics.Events().back();
+    EXPECT_EQ(finish.name, "levelAdFinish");
+    EXPECT_EQ(std::get<int>(*finish.params.Find("levelIndex")), 4);
+
+    // Never closed: the watchdog goes on after the ad's length and the margin, once.
+    Reload();
+    test::LogCapture log;
+    ASSERT_TRUE(Break());
+    ads->Update(39.9f);
+    EXPECT_EQ(continued, 6);
+    EXPECT_TRUE(ads->AdOnScreen());
+    ads->Update(0.2f);
+    EXPECT_EQ(continued, 7);
+    EXPECT_TRUE(log.Contains("LevelInterstitial"));
+    sdk.CloseInterstitial();  // late: nothing more
+    ads->Update(100);
+    EXPECT_EQ(continued, 7);
+    EXPECT_EQ(Events("levelAdFinish"), Events("levelAdStart"));
+}
+
+TEST_F(AdControllerTest, ACallbackFromAnotherThreadRunsOnTheNextFrame) {
+    ASSERT_TRUE(Break());
+    std::thread sdkThread([this] { sdk.CloseInterstitial(); });
+    sdkThread.join();
+    EXPECT_EQ(continued, 0);
+    engine.Frame(0.02f);
+    EXPECT_EQ(continued, 1);
+    // A callback queued for a controller that is gone by the next frame is dropped.
+    ASSERT_TRUE((Reload(), Break()));
+    std::thread late([this] { sdk.CloseInterstitial(); });
+    late.join();
+    ads.reset();
+    engine.Frame(0.02f);
+    EXPECT_EQ(continued, 1);
+}
+
+TEST_F(AdControllerTest, TheKeyNeverReachesTheLog) {
+    test::LogCapture log;
+    AdController again(game->GameConfiguration, settings);
+    ASSERT_TRUE(Break());
+    sdk.CloseInterstitial();
+    EXPECT_FALSE(log.Contains("0123abcd"));
+}
+
+}  // namespace
+}  // namespace tw
