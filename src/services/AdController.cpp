@@ -81,7 +81,12 @@ bool AdController::TryShowVideo(int adType, const char* placement, Continuation 
     onScreen_ = true;
     onScreenPlacement_ = placement;
     watchdog_ = settings_->DurationOf(adType) + settings_->watchdogMarginSeconds;
-    sdk.Show(adType, placement);
+    // An ad that fails to open will never close: the break goes on at once instead of
+    // waiting out the watchdog.
+    if (!sdk.Show(adType, placement)) {
+        Debug::LogError(std::string("Ads: the ") + placement + " ad did not open.");
+        Closed();
+    }
     return true;
 }
 

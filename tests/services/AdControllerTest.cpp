@@ -178,6 +178,13 @@ TEST_F(AdControllerTest, EveryShownAdContinuesExactlyOnce) {
     sdk.CloseInterstitial();  // late: nothing more
     ads->Update(100);
     EXPECT_EQ(continued, 7);
+
+    // One that fails to open goes on at once.
+    Reload();
+    sdk.showSucceeds = false;
+    ASSERT_TRUE(Break());
+    EXPECT_EQ(continued, 8);
+    EXPECT_FALSE(ads->AdOnScreen());
     EXPECT_EQ(Events("levelAdFinish"), Events("levelAdStart"));
 }
 

@@ -27,6 +27,8 @@ public:
     std::map<std::string, bool> allowed;  // by placement; missing means allowed
     // Closes an interstitial inside Show itself, before Show returns.
     bool closeWhileShowing = false;
+    // What Show answers.
+    bool showSucceeds = true;
 
     // What the game asked.
     std::vector<Init> initialized;
@@ -66,7 +68,7 @@ public:
         loaded[adType] = false;
         if (closeWhileShowing && adType == AdType::Interstitial && interstitial)
             interstitial->onInterstitialClosed();
-        return true;
+        return showSucceeds;
     }
     void Hide(int adType) override { hidden.push_back(adType); }
 
