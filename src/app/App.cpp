@@ -15,6 +15,7 @@
 #include "app/GameClock.h"
 #include "app/Scripting.h"
 #include "game/GameTypes.h"
+#include "platform/ads/DesktopAdService.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/engine/Backend.h"
 #include "platform/engine/DateTime.h"
@@ -178,6 +179,13 @@ int RunApp(int argc, char** argv) {
                                             [&engine] { return engine.time().unscaledTime(); }));
             Debug::Log("The game's clock starts at " + clockStart + ".");
         }
+        // House ads, on their own random source so the levels draw what they drew without
+        // them. Installed before the scene starts them; going out of scope after the scene's
+        // teardown uninstalls them.
+        auto adSettings = assets->Load<AdSettings>("settings/Ads");
+        DesktopAdService ads(engine, adSettings ? *adSettings : AdSettings{},
+                             seed ^ 0xad5eed0fad5eed0fULL);
+        AdService::Install(&ads);
         if (!engine.LoadSceneNow(scene)) {
             Debug::LogError("Cannot load the scene " + scene + ".");
             code = 1;

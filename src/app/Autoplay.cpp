@@ -11,11 +11,13 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "platform/ads/DesktopAdService.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/Joint2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Button.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/Screen.h"
 #include "platform/render/UiSystem.h"
@@ -68,8 +70,35 @@ void Autoplay::Apply(Engine& engine) {
         game->LevelController->complexityOverride = options_.complexity;
     Watch(engine);
     PointerSources sources;
-    if (Decide(engine)) sources.fingers[0] = Screen::Center();
+    if (!WatchAd(engine, sources) && Decide(engine)) sources.fingers[0] = Screen::Center();
     Input::Of(engine).SetTouches(tracker_.Update(sources, Screen::Center()));
+}
+
+bool Autoplay::WatchAd(Engine& engine, PointerSources& sources) {
+    UiSystem& ui = UiSystem::Of(engine);
+    // A tap is a press in one frame and a lift in the next, wherever the ad has got to.
+    if (adPressedAt_) {
+        ui.PointerUp(TouchTracker::kMouseId, *adPressedAt_);
+        adPressedAt_.reset();
+        return true;
+    }
+    auto* ads = dynamic_cast<DesktopAdService*>(&AdService::Current());
+    if (!ads || !ads->OnScreen()) return false;
+    // A person lets go of the rope, waits out a video and closes an interstitial as soon as
+    // its button shows; afterwards they look at the lobby afresh.
+    holding_ = false;
+    changedAt_ = engine.time().time();
+    lobbyAt_ = -1;
+    bestAt_ = -1;
+    if (Button* close = ads->CloseButton()) {
+        if (auto* rect = close->GetComponent<RectTransform>()) {
+            Vec2 at = rect->ScreenRect().center();
+            ui.PointerDown(TouchTracker::kMouseId, at);
+            sources.fingers[0] = at;
+            adPressedAt_ = at;
+        }
+    }
+    return true;
 }
 
 void Autoplay::Watch(Engine& engine) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -15,7 +16,8 @@ class Engine;
 
 // `--autoplay`: a player made of code. It only presses and lifts one finger, as a person
 // would, from what a person sees: where the character is and how it moves, the rope, the
-// saws and the level. It prints a line per attempt and a summary, and asks the game to quit
+// saws and the level. An ad on screen it waits out, tapping an interstitial's close button as
+// soon as it shows. It prints a line per attempt and a summary, and asks the game to quit
 // once it has passed `levels` levels or made `attempts` attempts (0: no limit).
 class Autoplay {
 public:
@@ -47,6 +49,8 @@ private:
         Vec2 at, velocity;
     };
     void Watch(Engine& engine);
+    // True while an ad covers the game: the finger is the ad's, in `sources`.
+    bool WatchAd(Engine& engine, PointerSources& sources);
     bool Decide(Engine& engine);
     void LookAtSaws(Engine& engine);
     // The closest a path comes to a saw within the look-ahead: free flight, or pulled by a
@@ -64,6 +68,7 @@ private:
     const GameObject* sawsOf_ = nullptr;  // the first tile of the level they belong to
     bool holding_ = false;
     bool consentPressed_ = false;
+    std::optional<Vec2> adPressedAt_;  // where the finger went down on an ad's button
     double changedAt_ = -1;
     double lobbyAt_ = -1;
     float bestX_ = 0;

@@ -43,4 +43,34 @@ std::vector<Touch> TouchTracker::Update(const PointerSources& sources, Vec2 cent
     return touches;
 }
 
+namespace {
+
+bool Holds(const std::vector<Touch>& touches, int id) {
+    return std::any_of(touches.begin(), touches.end(),
+                       [id](const Touch& t) { return t.fingerId == id; });
+}
+
+}  // namespace
+
+void Input::SetTouches(std::vector<Touch> touches) {
+    touches_ = std::move(touches);
+    // A finger lifted since is free again: its id may come back as a new touch.
+    if (!hidden_.empty()) std::erase_if(hidden_, [&](int id) { return !Holds(touches_, id); });
+    Filter();
+}
+
+void Input::SetTouchesBlocked(bool blocked) {
+    blocked_ = blocked;
+    Filter();
+}
+
+void Input::Filter() {
+    visible_.clear();
+    for (const Touch& t : touches_) {
+        bool hidden = std::find(hidden_.begin(), hidden_.end(), t.fingerId) != hidden_.end();
+        if (blocked_ && !hidden) hidden_.push_back(t.fingerId);
+        if (!blocked_ && !hidden) visible_.push_back(t);
+    }
+}
+
 }  // namespace tw

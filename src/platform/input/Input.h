@@ -47,8 +47,14 @@ private:
 class Input final : public EngineService {
 public:
     static Input& Of(Engine& engine) { return engine.GetOrAddService<Input>(); }
-    void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
-    const std::vector<Touch>& touches() const { return touches_; }
+    void SetTouches(std::vector<Touch> touches);
+    // What the game reads: the touches set, less those the block hides.
+    const std::vector<Touch>& touches() const { return visible_; }
+    // While something covers the whole game (a full-screen ad) the game reads no touches;
+    // buttons still get presses, which reach UiSystem without passing through here. A touch
+    // held when the block ends stays hidden until it lifts, so the tap that closed the cover
+    // does not also reach the game.
+    void SetTouchesBlocked(bool blocked);
     // Keys pressed since the last frame, by name ("F3"): desktop shortcuts.
     void SetKeysPressed(std::vector<std::string> keys) { keysPressed_ = std::move(keys); }
     bool KeyPressed(std::string_view key) const {
@@ -58,7 +64,11 @@ public:
     }
 
 private:
-    std::vector<Touch> touches_;
+    void Filter();
+
+    std::vector<Touch> touches_, visible_;
+    std::vector<int> hidden_;  // ids of fingers held while blocked and not lifted since
+    bool blocked_ = false;
     std::vector<std::string> keysPressed_;
 };
 
