@@ -161,7 +161,8 @@ TEST_F(AdControllerTest, EveryShownAdContinuesExactlyOnce) {
     PlayerProfile::SetCurrentLevel(4);
     sdk.CloseVideo(false);
     EXPECT_EQ(continued, 6);
-    const auto& finish = analytics.Events().back();
+    auto events = analytics.Events();
+    const auto& finish = events.back();
     EXPECT_EQ(finish.name, "levelAdFinish");
     EXPECT_EQ(std::get<int>(*finish.params.Find("levelIndex")), 4);
 
