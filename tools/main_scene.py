@@ -82,6 +82,9 @@ def world():
              "BackgroundRenderer": ref("Sky", "GradientBackground"), "LevelTileLength": 10,
              "LevelDesignConfig": design}]},
         finish_line(),
+        {"name": "Services", "components": [
+            {"type": "RemoteConfigManager", "gameConfiguration": "settings/GameConfiguration"},
+            {"type": "SocialInitController"}]},
         {"name": "Outskirts", "children": outskirt("Before", -40.0, -4.5, 21) + outskirt("After", 45.5, 140.0, 22)},
     ]
 

@@ -24,8 +24,11 @@
 #include "platform/engine/Random.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/remoteconfig/HttpRemoteConfigService.h"
+#include "platform/remoteconfig/RemoteConfigSettings.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/SdlBackend.h"
+#include "platform/social/SocialService.h"
 
 namespace tw {
 
@@ -110,6 +113,10 @@ int RunApp(int argc, char** argv) {
                    "Autoplay: build every level at this complexity (0..100), for measuring")
         ->check(CLI::Range(0, 100))
         ->needs(autoplayFlag);
+    std::string remoteConfigUrl;
+    cli.add_option("--remote-config", remoteConfigUrl,
+                   "URL of the remote settings document (http://, https:// or file://); "
+                   "overrides settings/RemoteConfig");
     std::string clockStart;
     cli.add_option(
            "--clock", clockStart,
@@ -166,6 +173,19 @@ int RunApp(int argc, char** argv) {
         AnalyticsService::Install(analytics.get());
     }
 
+    HttpRemoteConfigService::Options remoteOptions;
+    remoteOptions.url =
+        remoteConfigUrl.empty() ? RemoteConfigSettings::Load(*assets).url : remoteConfigUrl;
+    remoteOptions.dataFolder = ec ? fs::path() : data;
+    auto remoteConfig = std::make_unique<HttpRemoteConfigService>(remoteOptions);
+    RemoteConfigService::Install(remoteConfig.get());
+    DesktopSocialService social(ec ? fs::path() : data);
+    SocialService::Install(&social);
+    // A player's window pauses when it loses the focus; runs that count game time to an end
+    // (a screenshot, a timing, the bot) must not stall on a focus they never had.
+    if (window.screenshot.empty() && window.benchmarkFrames == 0 && !autoplay)
+        window.onFocusChanged = [&social](bool focused) { social.OnWindowFocusChanged(focused); };
+
     int code = 0;
     {
         Engine engine(assets);
@@ -214,6 +234,9 @@ int RunApp(int argc, char** argv) {
         engine.UnloadScene();
         Clock::Install(nullptr);  // it reads this engine's time
     }
+    SocialService::Install(nullptr);
+    RemoteConfigService::Install(nullptr);
+    remoteConfig.reset();  // cancels a fetch in flight
     AnalyticsService::Install(nullptr);
     analytics.reset();  // writes out what is queued
     store->Close();

@@ -12,6 +12,8 @@
 #include "platform/ads/AdSettings.h"
 #include "platform/engine/Reflection.h"
 #include "services/GameConfiguration.h"
+#include "services/RemoteConfigManager.h"
+#include "services/SocialInitController.h"
 
 namespace tw {
 
@@ -29,6 +31,8 @@ void RegisterGameTypes() {
     r.Register<Sandbox>("Sandbox");
     r.Register<FrameReadoutToggle>("FrameReadoutToggle");
     r.Register<CoinBalanceLabel>("CoinBalanceLabel");
+    r.Register<RemoteConfigManager>("RemoteConfigManager");
+    r.Register<SocialInitController>("SocialInitController");
     RegisterCharacterTypes();
 }
 

@@ -236,6 +236,9 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
                     if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
                         e.window.event == SDL_WINDOWEVENT_SHOWN)
                         minimised = false;
+                    if (window_.onFocusChanged && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                                   e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+                        window_.onFocusChanged(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                     break;
                 default:
                     break;

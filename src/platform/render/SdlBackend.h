@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/engine/Backend.h"
@@ -17,6 +18,8 @@ struct WindowOptions {
     float screenshotAfter = 1;
     // Time this many frames with vsync and the frame cap off, print the figures and quit.
     int benchmarkFrames = 0;
+    // The window gained (true) or lost (false) the keyboard focus.
+    std::function<void(bool focused)> onFocusChanged;
 };
 
 // The game in a window: letterboxed landscape, frames at the engine's target rate with

@@ -1,0 +1,141 @@
+#include "platform/social/SocialService.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "platform/engine/Debug.h"
+
+namespace tw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// No SDK: the attempt never ends, so the game neither activates nor logs a failure.
+class NoSocialService final : public SocialService {
+public:
+    bool IsInitialized() const override { return false; }
+    void Init(InitCompleteCallback, HideGameCallback) override {}
+    void ActivateApp() override {}
+};
+
+std::atomic<SocialService*> gInstalled{nullptr};
+
+constexpr const char* kLog = "Social (desktop): ";
+
+}  // namespace
+
+SocialService::~SocialService() {
+    SocialService* self = this;
+    gInstalled.compare_exchange_strong(self, nullptr);
+}
+
+SocialService& SocialService::Instance() {
+    static NoSocialService none;
+    SocialService* installed = gInstalled.load(std::memory_order_acquire);
+    return installed ? *installed : none;
+}
+
+void SocialService::Install(SocialService* service) {
+    gInstalled.store(service, std::memory_order_release);
+}
+
+// ---- DesktopSocialService ----
+
+DesktopSocialService::DesktopSocialService(fs::path dataFolder)
+    : dataFolder_(std::move(dataFolder)) {}
+
+bool DesktopSocialService::IsInitialized() const {
+    std::lock_guard lock(mutex_);
+    return initialized_;
+}
+
+int DesktopSocialService::Activations() const {
+    std::ifstream in(activationsFile());
+    int count = 0;
+    if (in >> count && count >= 0) return count;
+    return 0;
+}
+
+bool DesktopSocialService::WriteCount(int count, std::string& why) const {
+    std::error_code ec;
+    if (dataFolder_.empty()) {
+        why = "no data folder";
+        return false;
+    }
+    fs::create_directories(dataFolder_, ec);
+    fs::path file = activationsFile();
+    fs::path temporary = file;
+    temporary += ".tmp";
+    std::FILE* f = std::fopen(temporary.c_str(), "w");
+    if (!f) {
+        why = ec ? ec.message() : std::generic_category().message(errno);
+        return false;
+    }
+    bool ok = std::fprintf(f, "%d\n", count) > 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) fs::rename(temporary, file, ec);
+    if (ok && !ec) return true;
+    why = ec ? ec.message() : "write failed";
+    fs::remove(temporary, ec);
+    return false;
+}
+
+void DesktopSocialService::Init(InitCompleteCallback onInitComplete, HideGameCallback onHideGame) {
+    bool again = false;
+    {
+        std::lock_guard lock(mutex_);
+        again = initialized_;
+        if (!again) {
+            // The count survives runs; rewriting it is also the check that the folder works.
+            activations_ = Activations();
+            std::string why;
+            if (WriteCount(activations_, why)) {
+                initialized_ = true;
+                onHideGame_ = std::move(onHideGame);
+                Debug::Log(std::string(kLog) + "Init: initialised; " +
+                           std::to_string(activations_) + " earlier app activations.");
+            } else {
+                Debug::LogError(std::string(kLog) + "Init: cannot write " +
+                                activationsFile().string() + " (" + why + "); not initialised.");
+            }
+        }
+    }
+    if (again) Debug::Log(std::string(kLog) + "Init: already initialised.");
+    if (onInitComplete) onInitComplete();
+}
+
+void DesktopSocialService::ActivateApp() {
+    std::lock_guard lock(mutex_);
+    if (!initialized_) {
+        Debug::LogError(std::string(kLog) + "ActivateApp before initialisation; ignored.");
+        return;
+    }
+    std::string why;
+    if (!WriteCount(activations_ + 1, why)) {
+        Debug::LogError(std::string(kLog) + "ActivateApp: cannot write " +
+                        activationsFile().string() + " (" + why + "); not counted.");
+        return;
+    }
+    ++activations_;
+    Debug::Log(std::string(kLog) + "ActivateApp: activation " + std::to_string(activations_) + ".");
+}
+
+void DesktopSocialService::OnWindowFocusChanged(bool focused) {
+    HideGameCallback hide;
+    {
+        std::lock_guard lock(mutex_);
+        if (!initialized_ || shown_ == focused) return;
+        shown_ = focused;
+        hide = onHideGame_;
+    }
+    Debug::Log(std::string(kLog) +
+               (focused ? "window focus back; game shown." : "window focus lost; game hidden."));
+    if (hide) hide(focused);
+}
+
+}  // namespace tw
