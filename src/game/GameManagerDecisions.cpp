@@ -7,6 +7,7 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "platform/engine/Math.h"
 #include "profile/PlayerProfile.h"
 #include "services/AdController.h"
 #include "services/GameConfiguration.h"
@@ -64,7 +65,8 @@ void GameManager::UpdatePlayerPerformanceByCompletedLevel() {
     const GameConfiguration& config = Configuration();
     // Independent rules in order; the setter clamps to 0..100 after each.
     auto add = [](int delta) {
-        PlayerProfile::SetAveragePerformance(PlayerProfile::AveragePerformance() + delta);
+        PlayerProfile::SetAveragePerformance(
+            SaturatingAdd(PlayerProfile::AveragePerformance(), delta));
     };
     if (tries == config.LevelCompexity_tries1()) add(config.LevelCompexity_delta1());
     if (tries == config.LevelCompexity_tries2()) add(config.LevelCompexity_delta2());

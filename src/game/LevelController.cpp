@@ -39,7 +39,8 @@ void LevelController::Start() {
     if (GameConfiguration* config = configuration.get()) {
         double absence = (DateTime::Now() - PlayerProfile::LastPlayTime()).TotalMinutes();
         if (absence > config->LevelCompexity_lastSessionDelayMins()) {
-            currentLevelComplexity += config->LevelCompexity_lastSessionAfterDelayDelta();
+            currentLevelComplexity = SaturatingAdd(
+                currentLevelComplexity, config->LevelCompexity_lastSessionAfterDelayDelta());
             if (currentLevelComplexity < config->LevelCompexity_default())
                 currentLevelComplexity = config->LevelCompexity_default();
         }

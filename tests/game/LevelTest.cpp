@@ -70,9 +70,12 @@ TEST_F(LevelTest, TheFirstLevelAfterABreakIsEasierOnlyOnce) {
         {"back after 15.01 minutes: 30 easier", true, 15.01, 80, 50},
         {"never below the default", true, 60, 45, 30},
         {"a clock set back is no break", true, -600, 80, 80},
+        {"a remote delta of the whole int range stops at the default", true, 60, 80, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        game->GameConfiguration->SetLevelCompexity_lastSessionAfterDelayDelta(
+            std::string(c.what).starts_with("a remote") ? INT32_MIN : -30);
         PlayerProfile::SetAveragePerformance(c.average);
         PlayerProfile::SetLastPlayTime(c.everPlayed ? DateTime::Now().AddMinutes(-c.minutesAway)
                                                     : DateTime::MinValue());

@@ -198,6 +198,15 @@ TEST_F(SessionFlowTest, TheDifficultyMovesByTheTriesAndIsClampedAfterEveryRule) 
     PlayerProfile::SetCurrentLevelTriesCount(1);
     manager->UpdatePlayerPerformanceByCompletedLevel();
     EXPECT_EQ(PlayerProfile::AveragePerformance(), 50);
+    // Remote deltas may be any 32-bit value; the sum saturates, then the scale clamps.
+    for (int delta : {INT32_MAX, INT32_MIN}) {
+        game->GameConfiguration->SetLevelCompexity_delta1(delta);
+        game->GameConfiguration->SetLevelCompexity_tries2(2);
+        PlayerProfile::SetAveragePerformance(50);
+        PlayerProfile::SetCurrentLevelTriesCount(1);
+        manager->UpdatePlayerPerformanceByCompletedLevel();
+        EXPECT_EQ(PlayerProfile::AveragePerformance(), delta > 0 ? 100 : 0);
+    }
 }
 
 }  // namespace

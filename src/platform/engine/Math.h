@@ -6,6 +6,13 @@
 
 namespace tw {
 
+// a + b held to the int range: remote settings may bring any 32-bit delta, and an overflow
+// would be undefined.
+constexpr int SaturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum);
+}
+
 struct Vec2 {
     float x = 0, y = 0;
 
