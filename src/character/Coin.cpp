@@ -2,6 +2,7 @@
 
 #include "character/BreakablePart.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Template.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Renderers.h"
@@ -19,8 +20,8 @@ void Coin::OnTriggerEnter2D(Collider2D& other) {
     if (!other.gameObject().GetComponent<BreakablePart>() || collected) return;
     collected = true;
     if (VFXPrefab) engine().Instantiate(*VFXPrefab, transform().position(), 0);
-    PlayerProfile::SetCoins(PlayerProfile::Coins() + 1);
-    PlayerProfile::SetCoinsCollectedToday(PlayerProfile::CoinsCollectedToday() + 1);
+    PlayerProfile::SetCoins(SaturatingAdd(PlayerProfile::Coins(), 1));
+    PlayerProfile::SetCoinsCollectedToday(SaturatingAdd(PlayerProfile::CoinsCollectedToday(), 1));
     if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->SetEnabled(false);
     Vibrator::MakeVibrationLight();
     engine().Destroy(&gameObject(), 1.0f);

@@ -5,6 +5,7 @@
 
 #include "character/CameraControl.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Template.h"
 #include "profile/PlayerProfile.h"
 #include "services/Vibrator.h"
@@ -37,8 +38,8 @@ void FlipCounter::NewFlip() {
     if (CameraControl* camera = CameraControl::OnMainCamera(engine()))
         camera->shakeDuration = 0.08f;
     Vibrator::MakeVibrationLight();
-    PlayerProfile::SetCoins(PlayerProfile::Coins() + 1);
-    PlayerProfile::SetFlipsToday(PlayerProfile::FlipsToday() + 1);
+    PlayerProfile::SetCoins(SaturatingAdd(PlayerProfile::Coins(), 1));
+    PlayerProfile::SetFlipsToday(SaturatingAdd(PlayerProfile::FlipsToday(), 1));
     // Children of the character, so they go with it.
     Vec3 at = target ? target->transform().position() : transform().position();
     if (CoinLabelPrefab) engine().Instantiate(*CoinLabelPrefab, at, 0, &gameObject());

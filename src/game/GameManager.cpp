@@ -8,6 +8,7 @@
 #include "game/LevelController.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Template.h"
 #include "platform/render/Image.h"
 #include "platform/render/Text.h"
@@ -168,7 +169,8 @@ void GameManager::HandleDeath(float dt) {
     // The failed screen is switched on once a death: this frame is its first.
     if (!Shown(LevelFailedScreen)) {
         AnalyticSystem::ReportLevelFailedEvent(PlayerProfile::CurrentLevel());
-        PlayerProfile::SetLevelsPlayedAfterAd(PlayerProfile::LevelsPlayedAfterAd() + 1);
+        PlayerProfile::SetLevelsPlayedAfterAd(
+            SaturatingAdd(PlayerProfile::LevelsPlayedAfterAd(), 1));
         Show(LevelFailedScreen, true);
         Show(LevelProgressScreen, false);
         CheckDailyQuests();
@@ -193,14 +195,15 @@ void GameManager::HandlePassedLevel(float dt) {
         Show(LevelPassedScreen, true);
         UpdatePlayerPerformanceByCompletedLevel();
         PlayerProfile::SetLevelsCompletedInLastRankingEvent(
-            PlayerProfile::LevelsCompletedInLastRankingEvent() + 1);
+            SaturatingAdd(PlayerProfile::LevelsCompletedInLastRankingEvent(), 1));
         nextLevelDelay = kNextLevelDelay;
         autoNextLevel = true;
         if (BlinkPanel* flash = levelPassedBlinkPanel.get()) flash->Blink();
         blinked = true;
         Vibrator::MakeVibrationLight();
-        PlayerProfile::SetLevelsPassedToday(PlayerProfile::LevelsPassedToday() + 1);
-        PlayerProfile::SetLevelsPlayedAfterAd(PlayerProfile::LevelsPlayedAfterAd() + 1);
+        PlayerProfile::SetLevelsPassedToday(SaturatingAdd(PlayerProfile::LevelsPassedToday(), 1));
+        PlayerProfile::SetLevelsPlayedAfterAd(
+            SaturatingAdd(PlayerProfile::LevelsPlayedAfterAd(), 1));
         AnalyticSystem::ReportLevelCompleteEvent(PlayerProfile::CurrentLevel());
         CheckDailyQuests();
     }

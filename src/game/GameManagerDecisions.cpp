@@ -1,6 +1,7 @@
 // GameManager's decisions around the end of a level: the ad break before a respawn, the
 // difficulty after a pass, and the checks that open the quest reward screen, settle the
 // ladder and unlock the shop. The per-frame flow that calls them is in GameManager.cpp.
+#include <algorithm>
 #include <memory>
 
 #include "character/BreakableCharacter.h"
@@ -59,9 +60,11 @@ void GameManager::TryShowAdAndRespawnCharacter() {
 
 void GameManager::UpdatePlayerPerformanceByCompletedLevel() {
     int tries = PlayerProfile::CurrentLevelTriesCount();
-    PlayerProfile::SetLevelsStartedCount(PlayerProfile::LevelsStartedCount() + 1);
-    PlayerProfile::SetLevelsFailedCount(PlayerProfile::LevelsFailedCount() + tries - 1);
-    PlayerProfile::SetLevelsPassedCount(PlayerProfile::LevelsPassedCount() + 1);
+    PlayerProfile::SetLevelsStartedCount(SaturatingAdd(PlayerProfile::LevelsStartedCount(), 1));
+    // Never below zero, whatever was stored.
+    PlayerProfile::SetLevelsFailedCount(
+        std::max(0, SaturatingAdd(PlayerProfile::LevelsFailedCount(), tries - 1)));
+    PlayerProfile::SetLevelsPassedCount(SaturatingAdd(PlayerProfile::LevelsPassedCount(), 1));
     const GameConfiguration& config = Configuration();
     // Independent rules in order; the setter clamps to 0..100 after each.
     auto add = [](int delta) {

@@ -7,6 +7,7 @@
 #include "game/Game.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Template.h"
 #include "platform/render/Camera.h"
@@ -86,7 +87,7 @@ void LevelController::LoadCurrentLevel() {
 }
 
 void LevelController::LoadNextLevel() {
-    PlayerProfile::SetCurrentLevel(PlayerProfile::CurrentLevel() + 1);
+    PlayerProfile::SetCurrentLevel(SaturatingAdd(PlayerProfile::CurrentLevel(), 1));
     currentLevelComplexity = PlayerProfile::AveragePerformance();
     LoadCurrentLevel();
 }

@@ -6,6 +6,7 @@
 
 #include "game/Game.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Math.h"
 #include "platform/prefs/PrefStore.h"
 #include "services/AnalyticSystem.h"
 #include "services/GameConfiguration.h"
@@ -130,15 +131,43 @@ void Write(const char* key, Stored stored, const Member& member, const State& s)
         member);
 }
 
+// A stored count as the game may use it: text where a number belongs reads as the default,
+// a negative count as 0, and the complexity is held to its scale, each with a line.
+int ReadCount(const ProfileKey& k) {
+    bool complexity = k.missing == Missing::ConfiguredComplexity;
+    int value = 0;
+    if (!PlayerPrefs::HasKey(k.key)) {
+        if (!complexity) return 0;
+        value = DefaultComplexity();
+    } else {
+        // The store answers its default for a value of the other kind: two defaults tell.
+        int low = PlayerPrefs::GetInt(k.key, INT32_MIN),
+            high = PlayerPrefs::GetInt(k.key, INT32_MAX);
+        if (low == INT32_MIN && high == INT32_MAX) {
+            Debug::LogError(std::string("The stored ") + k.key + " is not a number; using " +
+                            (complexity ? "the default complexity." : "0."));
+            value = complexity ? DefaultComplexity() : 0;
+        } else {
+            value = low;
+        }
+    }
+    int lowest = 0, highest = complexity ? 100 : INT32_MAX;
+    if (value < lowest || value > highest) {
+        int kept = value < lowest ? lowest : highest;
+        Debug::LogError(std::string("The stored ") + k.key + " " + std::to_string(value) +
+                        " is out of range; using " + std::to_string(kept) + ".");
+        value = kept;
+    }
+    return value;
+}
+
 void Read(const ProfileKey& k, State& s) {
     std::visit(
         [&](auto m) {
             auto& field = s.*m;
             using T = std::decay_t<decltype(field)>;
             if constexpr (std::is_same_v<T, int>) {
-                field = k.missing == Missing::ConfiguredComplexity && !PlayerPrefs::HasKey(k.key)
-                            ? DefaultComplexity()
-                            : PlayerPrefs::GetInt(k.key);
+                field = ReadCount(k);
             } else if constexpr (std::is_same_v<T, std::string>) {
                 field = PlayerPrefs::GetString(k.key);
             } else if (PlayerPrefs::HasKey(k.key) || k.missing == Missing::Default) {
@@ -401,7 +430,7 @@ void PlayerProfile::SetRatingEventPlayers(std::vector<LadderPlayer> players) {
 
 void PlayerProfile::IncreaseCurrentLevelTriesCount() {
     CheckPrefs();
-    ++S().currentLevelTriesCount;
+    S().currentLevelTriesCount = SaturatingAdd(S().currentLevelTriesCount, 1);
     SavePrefs();
 }
 

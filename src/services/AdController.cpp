@@ -5,6 +5,7 @@
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Math.h"
 #include "platform/prefs/PrefStore.h"
 #include "profile/PlayerProfile.h"
 #include "services/AnalyticSystem.h"
@@ -51,7 +52,8 @@ bool AdController::TryShowInterstitial(int levelsPlayedInOneSession, Continuatio
     if (!(seconds > root.VideoAd_minDelaySecs())) return false;
     if (PlayerProfile::ShortVideoAdDisplaysCount() < own.RewardedVideoCyclePeriod()) {
         if (!TryShowShortVideoAd(std::move(callback))) return false;
-        PlayerProfile::SetShortVideoAdDisplaysCount(PlayerProfile::ShortVideoAdDisplaysCount() + 1);
+        PlayerProfile::SetShortVideoAdDisplaysCount(
+            SaturatingAdd(PlayerProfile::ShortVideoAdDisplaysCount(), 1));
     } else {
         if (!TryShowLongVideoAd(std::move(callback))) return false;
         PlayerProfile::SetShortVideoAdDisplaysCount(0);

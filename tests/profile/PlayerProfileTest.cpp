@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <variant>
 
 #include "profile/ProfileFixture.h"
 
@@ -243,6 +244,44 @@ TEST_F(ProfileTest, AStoredDateThatDoesNotReadKeepsItsDefaultAndSaysWhich) {
         EXPECT_EQ(named, 1) << key;
     }
     EXPECT_EQ(FirstLaunchEvents(), 0);
+}
+
+TEST_F(ProfileTest, HostileStoredCountsAreHeldToTheirRangesWithALine) {
+    struct Case {
+        const char* key;
+        std::variant<int, const char*> stored;
+        int loaded;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"CurrentLevelTriesCount", -3, 0, true}, {"Coins", -5, 0, true},
+        {"AveragePerformance", 1000, 100, true}, {"AveragePerformance", -1, 0, true},
+        {"LevelsPassedCount", "lots", 0, true},  {"AveragePerformance", "hard", 30, true},
+        {"Coins", INT32_MAX, INT32_MAX, false},  {"Rank", 3, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        store->DeleteKey(c.key);
+        if (auto* n = std::get_if<int>(&c.stored))
+            store->SetInt(c.key, *n);
+        else
+            store->SetString(c.key, std::get<const char*>(c.stored));
+        test::LogCapture log;
+        Relaunch();
+        int loaded =
+            std::string(c.key) == "AveragePerformance"  ? PlayerProfile::AveragePerformance()
+            : std::string(c.key) == "Coins"             ? PlayerProfile::Coins()
+            : std::string(c.key) == "Rank"              ? PlayerProfile::Rank()
+            : std::string(c.key) == "LevelsPassedCount" ? PlayerProfile::LevelsPassedCount()
+                                                        : PlayerProfile::CurrentLevelTriesCount();
+        EXPECT_EQ(loaded, c.loaded);
+        EXPECT_EQ(log.Contains(c.key), c.logged);
+    }
+    // Counting on from the top of the range stays there instead of wrapping.
+    store->SetInt("CurrentLevelTriesCount", INT32_MAX);
+    Relaunch();
+    PlayerProfile::IncreaseCurrentLevelTriesCount();
+    EXPECT_EQ(store->GetInt("CurrentLevelTriesCount"), INT32_MAX);
 }
 
 TEST_F(ProfileTest, TheCharacterNameGoesStraightToTheStore) {

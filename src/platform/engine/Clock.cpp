@@ -1,5 +1,7 @@
 #include "platform/engine/Clock.h"
 
+#include <time.h>
+
 #include <ctime>
 #include <mutex>
 
@@ -23,15 +25,20 @@ void Clock::Install(std::shared_ptr<const Clock> clock) {
     gClock = std::move(clock);
 }
 
+Clock::UtcTime SystemClock::FromSeconds(long long seconds, long nanoseconds) {
+    return UtcTime{std::chrono::seconds(seconds) + std::chrono::microseconds(nanoseconds / 1000)};
+}
+
 Clock::UtcTime SystemClock::UtcNow() const {
-    return std::chrono::time_point_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now());
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return FromSeconds(now.tv_sec, now.tv_nsec);
 }
 
 Clock::LocalTime SystemClock::LocalNow() const {
     UtcTime now = UtcNow();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(now));
+    std::time_t seconds = static_cast<std::time_t>(
+        std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count());
     std::tm local{};
     localtime_r(&seconds, &local);
     // tm_gmtoff is the zone's offset at this instant, daylight saving included.

@@ -27,6 +27,9 @@ class SystemClock final : public Clock {
 public:
     UtcTime UtcNow() const override;
     LocalTime LocalNow() const override;
+    // Seconds and nanoseconds since 1970 as microseconds: good for ±292,000 years, where the
+    // standard clock's nanoseconds wrap in 2262.
+    static UtcTime FromSeconds(long long seconds, long nanoseconds);
 };
 
 // A clock that stands still until moved; both readings keep a fixed offset apart.

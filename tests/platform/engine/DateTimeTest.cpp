@@ -343,5 +343,13 @@ TEST_F(DateTimeClockTest, FollowsTheClockAsItMoves) {
     EXPECT_DOUBLE_EQ((DateTime::Now() - before).TotalMinutes(), 1.5);
 }
 
+TEST(SystemClockTest, TimesPastTheStandardClocksRangeDoNotWrap) {
+    // 2300-01-01 00:00:00 UTC: beyond what nanoseconds since 1970 hold in 64 bits.
+    DateTime far = DateTime::FromUtc(SystemClock::FromSeconds(10413792000LL, 500000000));
+    EXPECT_EQ(far.ToString(), "01/01/2300 00:00:00");
+    // Past the calendar's end it holds at the last representable day.
+    EXPECT_EQ(DateTime::FromUtc(SystemClock::FromSeconds(400000000000LL, 0)).Year(), 9999);
+}
+
 }  // namespace
 }  // namespace tw
