@@ -1,6 +1,9 @@
 #include "app/App.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -44,10 +47,41 @@ void OnSignal(int) {
 void OpenLog(const fs::path& folder) {
     fs::path log = folder / "tumblewick.log";
     std::error_code ec;
-    if (fs::exists(log, ec) && fs::file_size(log, ec) > 4u * 1024 * 1024)
-        fs::rename(log, folder / "tumblewick.log.1", ec);
+    // A size that cannot be read is no reason to push the log aside.
+    const uintmax_t size = fs::file_size(log, ec);
+    if (!ec && size > 4u * 1024 * 1024) fs::rename(log, folder / "tumblewick.log.1", ec);
     if (!Debug::OpenLogFile(log.string()))
         Debug::LogError("Cannot write the log file " + log.string() + "; logging to stderr only.");
+}
+
+// CLI11's own number checks accept "-1" for an unsigned target (it wraps) and print the
+// type's limits in full; these say the range in a few words.
+template <class T>
+CLI::Validator WholeNumber(T lo, T hi) {
+    const std::string text =
+        "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return CLI::Validator(
+        [=](std::string& v) {
+            T n{};
+            auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), n);
+            return err == std::errc() && end == v.data() + v.size() && n >= lo && n <= hi
+                       ? std::string()
+                       : text;
+        },
+        "");
+}
+
+// NaN passes "not negative", and a wait without end never ends.
+CLI::Validator Seconds(double hi) {
+    const std::string text = "must be a number of seconds from 0 to " + std::to_string(int(hi));
+    return CLI::Validator(
+        [=](std::string& v) {
+            char* end = nullptr;
+            double x = std::strtod(v.c_str(), &end);
+            return !v.empty() && *end == 0 && std::isfinite(x) && x >= 0 && x <= hi ? std::string()
+                                                                                    : text;
+        },
+        "");
 }
 
 }  // namespace
@@ -61,9 +95,10 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir,
                    "Folder of the player's saved state (default $XDG_DATA_HOME/tumblewick)");
     cli.add_flag("--headless", headless, "No window: fixed frame time, as fast as possible");
-    cli.add_option("--frames", frames, "Run this many frames, then exit cleanly")
-        ->check(CLI::NonNegativeNumber);
-    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, to replay a run");
+    cli.add_option("--frames", frames, "Run this many frames (at least 1), then exit cleanly")
+        ->check(WholeNumber(1, 1000000000));
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, to replay a run")
+                           ->check(WholeNumber<uint64_t>(0, UINT64_MAX));
     cli.add_option("--assets", assetsDir, "Folder of the game's assets (default: found by itself)");
     cli.add_option("--scene", scene, "Scene to start in")->capture_default_str();
     cli.add_flag("--check-assets", checkAssets,
@@ -73,7 +108,7 @@ int RunApp(int argc, char** argv) {
     cli.add_option("--screenshot", window.screenshot,
                    "Write the window's content to this PNG file, then exit");
     cli.add_option("--after", window.screenshotAfter, "Seconds of game time before the screenshot")
-        ->check(CLI::NonNegativeNumber)
+        ->check(Seconds(86400))
         ->capture_default_str();
     cli.add_option("--window-size", windowSize,
                    "Window size in pixels, as WIDTHxHEIGHT (default 1280x720)")
@@ -103,15 +138,15 @@ int RunApp(int argc, char** argv) {
         "--autoplay", autoplay, "The bot plays level after level with the touch a person has");
     cli.add_option("--levels", autoplayOptions.levels,
                    "Autoplay: stop after this many levels passed")
-        ->check(CLI::PositiveNumber)
+        ->check(WholeNumber(1, 1000000))
         ->needs(autoplayFlag);
     cli.add_option("--attempts", autoplayOptions.attempts,
                    "Autoplay: stop after this many attempts")
-        ->check(CLI::PositiveNumber)
+        ->check(WholeNumber(1, 1000000))
         ->needs(autoplayFlag);
     cli.add_option("--complexity", autoplayOptions.complexity,
                    "Autoplay: build every level at this complexity (0..100), for measuring")
-        ->check(CLI::Range(0, 100))
+        ->check(WholeNumber(0, 100))
         ->needs(autoplayFlag);
     std::string remoteConfigUrl;
     cli.add_option("--remote-config", remoteConfigUrl,
@@ -130,7 +165,7 @@ int RunApp(int argc, char** argv) {
         });
     cli.add_option("--benchmark-frames", window.benchmarkFrames,
                    "Time this many frames in the window with vsync off, print the figures, exit")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumber(1, 1000000));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

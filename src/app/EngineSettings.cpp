@@ -1,5 +1,6 @@
 #include "app/EngineSettings.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
@@ -14,6 +15,12 @@ using nlohmann::json;
 
 namespace {
 
+constexpr double kMaxGravity = 1000;  // m/s², a hundred times the Earth's
+
+std::string Text(double x) {
+    return x == std::floor(x) ? std::to_string(static_cast<long long>(x)) : json(x).dump();
+}
+
 class Reader {
 public:
     Reader(const json& root, std::string file) : root_(root), file_(std::move(file)) {}
@@ -27,15 +34,23 @@ public:
         }
         return &*it;
     }
+    // Out of range is refused like a wrong type: Box2D and the frame loop hang or spin on
+    // such values instead of failing. `above` makes the low end exclusive.
     template <class T>
-    void Number(const json* section, const char* sectionName, const char* key, T& out) {
+    void Number(const json* section, const char* sectionName, const char* key, T& out, double lo,
+                double hi, bool above = false) {
         if (!section || !section->contains(key)) return;
         const json& v = (*section)[key];
         bool ok = std::is_integral_v<T> ? v.is_number_integer() : v.is_number();
-        if (ok)
+        double x = ok ? v.get<double>() : 0;
+        if (ok && std::isfinite(x) && (above ? x > lo : x >= lo) && x <= hi)
             out = v.get<T>();
         else
-            Error(std::string(sectionName) + "." + key, "expected a number, found " + v.dump());
+            Error(std::string(sectionName) + "." + key,
+                  std::string(std::is_integral_v<T> ? "expected a whole number"
+                                                    : "expected a number") +
+                      (above ? " above " : " from ") + Text(lo) +
+                      (above ? " and at most " : " to ") + Text(hi) + ", found " + v.dump());
     }
     void Error(const std::string& where, const std::string& what) {
         Debug::LogError(file_ + ": " + where + ": " + what + "; keeping the default.");
@@ -57,26 +72,26 @@ EngineSettings EngineSettings::Load(Assets& assets, const std::string& name) {
     }
     Reader r(*root, assets.PathOf(name).string());
     if (const json* t = r.Section("time")) {
-        r.Number(t, "time", "fixedDeltaTime", s.fixedDeltaTime);
-        r.Number(t, "time", "maximumDeltaTime", s.maximumDeltaTime);
-        r.Number(t, "time", "maxStepsPerFrame", s.maxStepsPerFrame);
-        r.Number(t, "time", "targetFrameRate", s.targetFrameRate);
-        if (s.fixedDeltaTime <= 0) {
-            r.Error("time.fixedDeltaTime", "must be above 0");
-            s.fixedDeltaTime = 0.02f;
-        }
+        r.Number(t, "time", "fixedDeltaTime", s.fixedDeltaTime, 0, 0.1, true);
+        r.Number(t, "time", "maximumDeltaTime", s.maximumDeltaTime, 0, 10, true);
+        r.Number(t, "time", "maxStepsPerFrame", s.maxStepsPerFrame, 1, 64);
+        r.Number(t, "time", "targetFrameRate", s.targetFrameRate, 0, 1000);
     }
     PhysicsSettings& physics = PhysicsSettings::Defaults();
     if (const json* p = r.Section("physics")) {
         if (p->contains("gravity")) {
             const json& g = (*p)["gravity"];
-            if (g.is_array() && g.size() == 2 && g[0].is_number() && g[1].is_number())
+            auto sane = [](const json& c) {
+                return c.is_number() && std::abs(c.get<double>()) <= kMaxGravity;
+            };
+            if (g.is_array() && g.size() == 2 && sane(g[0]) && sane(g[1]))
                 physics.gravity = {g[0].get<float>(), g[1].get<float>()};
             else
-                r.Error("physics.gravity", "expected [x, y]");
+                r.Error("physics.gravity",
+                        "expected [x, y], each from -1000 to 1000, found " + g.dump());
         }
-        r.Number(p, "physics", "velocityIterations", physics.velocityIterations);
-        r.Number(p, "physics", "positionIterations", physics.positionIterations);
+        r.Number(p, "physics", "velocityIterations", physics.velocityIterations, 1, 100);
+        r.Number(p, "physics", "positionIterations", physics.positionIterations, 1, 100);
         if (p->contains("queriesHitTriggers")) {
             const json& q = (*p)["queriesHitTriggers"];
             if (q.is_boolean())

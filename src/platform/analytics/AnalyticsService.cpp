@@ -100,6 +100,7 @@ struct FileAnalyticsService::Writer {
     uint64_t overflowDropped = 0;
 
     // Writer thread only.
+    bool tailChecked = false;
     bool failing = false;
     uint64_t failDropped = 0;
 
@@ -108,7 +109,57 @@ struct FileAnalyticsService::Writer {
     void Run();
     void Append(const std::deque<std::string>& batch);
     bool WriteAll(const std::deque<std::string>& batch, std::string& error);
+    void MendTail();
 };
+
+// A run cut short (a full disk, a crash) can leave a last line without its '\n'; the next
+// append would glue its first event onto it. A torn fragment cannot be recovered, so it is
+// cut off and the file holds only whole events; one that parses just gets its line break.
+void FileAnalyticsService::Writer::MendTail() {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size == 0) return;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) return;
+    // Scans back in blocks for the last line break; what follows it is the fragment.
+    std::string fragment;
+    bool tooLong = false;  // no event is that long: it is cut unread
+    uintmax_t end = size;
+    bool found = false;
+    char block[4096];
+    while (end > 0 && !found) {
+        const uintmax_t start = end > sizeof block ? end - sizeof block : 0;
+        const size_t n = static_cast<size_t>(end - start);
+        if (std::fseek(f, static_cast<long>(start), SEEK_SET) != 0 ||
+            std::fread(block, 1, n, f) != n) {
+            std::fclose(f);
+            return;
+        }
+        size_t i = n;
+        while (i > 0 && block[i - 1] != '\n') --i;
+        found = i > 0;
+        tooLong = tooLong || fragment.size() + (n - i) > (1u << 20);
+        if (!tooLong) fragment.insert(0, block + i, n - i);
+        end = start + i;
+    }
+    std::fclose(f);
+    if (end == size) return;
+    if (!tooLong && nlohmann::json::parse(fragment, nullptr, false).is_object()) {
+        if (std::FILE* a = std::fopen(file.c_str(), "a")) {
+            std::fputc('\n', a);
+            std::fclose(a);
+        }
+        return;
+    }
+    std::filesystem::resize_file(file, end, ec);
+    if (ec)
+        Debug::LogError("Analytics: cannot cut the torn last line of " + file.string() + " (" +
+                        ec.message() + ").");
+    else
+        Debug::Log("Analytics: cut a torn last line of " + std::to_string(size - end) +
+                   " bytes from " + file.string() + ".");
+}
 
 void FileAnalyticsService::Writer::Run() {
     std::unique_lock lock(mutex);
@@ -157,6 +208,10 @@ bool FileAnalyticsService::Writer::WriteAll(const std::deque<std::string>& batch
     if (!parent.empty()) {
         std::error_code ignored;  // a folder that cannot be made shows up as a failed open
         std::filesystem::create_directories(parent, ignored);
+    }
+    if (!tailChecked) {
+        tailChecked = true;
+        MendTail();
     }
     // Opened per batch, so a file that is moved, deleted or fixed meanwhile is picked up.
     std::FILE* f = std::fopen(file.c_str(), "a");

@@ -120,6 +120,39 @@ TEST_F(FileAnalyticsTest, ClosingWritesEverythingAndALaterServiceAppends) {
     EXPECT_EQ(events, (std::vector<std::string>{"login", "levelStarted", "levelComplete"}));
 }
 
+TEST_F(FileAnalyticsTest, ALastLineWithoutItsBreakDoesNotSwallowTheNextEvent) {
+    const std::string whole = R"({"time":"2026-12-23T04:55:00.000Z","event":"login","params":{}})";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::vector<std::string> events;  // of the lines after the run
+    };
+    const Case cases[] = {
+        {"torn",
+         whole + "\n" + R"({"time":"2026-12-23T04:55:00.100Z","ev)",
+         {"login", "levelStarted"}},
+        {"tornOnly", R"({"time":"2026)", {"levelStarted"}},
+        {"wholeWithoutBreak", whole, {"login", "levelStarted"}},
+        {"intact", whole + "\n", {"login", "levelStarted"}},
+        {"empty", "", {"levelStarted"}},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir / (std::string(c.name) + ".jsonl");
+        std::ofstream(file, std::ios::binary) << c.before;
+        {
+            FileAnalyticsService service(file);
+            service.ReportEvent("levelStarted", {{"levelIndex", 0}});
+        }
+        std::vector<std::string> events;
+        for (const std::string& line : ReadLines(file)) {
+            ASSERT_TRUE(nlohmann::json::accept(line)) << c.name << ": " << line;
+            events.push_back(EventOf(line));
+        }
+        EXPECT_EQ(events, c.events) << c.name;
+    }
+    EXPECT_TRUE(log.Errors().empty());
+}
+
 // A target that cannot be written, and how a player's machine might get it fixed.
 struct BrokenTarget {
     const char* name;

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = fs::temp_directory_path() / ("tw-cli-" + std::to_string(::getpid()));
+        fs::remove_all(data);
+        fs::create_directories(data);
+    }
+    void TearDown() override { fs::remove_all(data); }
+
+    struct Result {
+        int code;
+        std::string output;
+    };
+    // A run that would hang is cut off, so the test fails instead of stalling.
+    Result Run(const std::string& args) {
+        fs::path out = data / "out.txt";
+        std::string command = "timeout 20 " + std::string(TW_GAME_BINARY) + " " + args +
+                              " --data-dir " + (data / "d").string() + " > " + out.string() +
+                              " 2>&1";
+        int status = std::system(command.c_str());
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    }
+    fs::path data;
+};
+
+TEST_F(CommandLineTest, NumbersOutOfRangeAreRefusedWithAShortMessage) {
+    struct Case {
+        const char* args;
+        const char* message;  // null: accepted, the run ends cleanly
+    };
+    const Case cases[] = {
+        {"--headless --frames 1 --after nan", "--after: must be a number of seconds from 0 to"},
+        {"--headless --frames 1 --after inf", "--after: must be a number of seconds from 0 to"},
+        {"--headless --frames 1 --after -1", "--after: must be a number of seconds from 0 to"},
+        {"--headless --frames 0", "--frames: must be a whole number from 1 to"},
+        {"--headless --frames 1.5", "--frames: must be a whole number from 1 to"},
+        {"--headless --frames 1 --seed -1", "--seed: must be a whole number from 0 to"},
+        {"--headless --frames 1 --seed 18446744073709551616", "--seed: must be a whole number"},
+        {"--headless --frames 1 --seed 36893488147419103232", "--seed: must be a whole number"},
+        {"--headless --autoplay --levels 0", "--levels: must be a whole number from 1 to 1000000"},
+        {"--headless --autoplay --attempts -2", "--attempts: must be a whole number from 1 to"},
+        {"--headless --autoplay --complexity 101", "--complexity: must be a whole number from 0"},
+        {"--benchmark-frames 0", "--benchmark-frames: must be a whole number from 1 to"},
+        // The edges of each range still pass.
+        {"--headless --frames 1 --seed 0 --after 0", nullptr},
+        {"--headless --frames 1 --seed 18446744073709551615 --after 86400", nullptr},
+    };
+    const std::regex longNumber("[0-9]{25}");
+    for (const Case& c : cases) {
+        Result r = Run(c.args);
+        EXPECT_FALSE(std::regex_search(r.output, longNumber)) << c.args << "\n" << r.output;
+        if (!c.message) {
+            EXPECT_EQ(r.code, 0) << c.args << "\n" << r.output;
+            continue;
+        }
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+// A log whose size cannot be read (here a folder in its place) is left where it is.
+TEST_F(CommandLineTest, ALogOfUnknownSizeIsNotRotated) {
+    fs::create_directories(data / "d" / "tumblewick.log");
+    Result r = Run("--headless --frames 1");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(fs::is_directory(data / "d" / "tumblewick.log"));
+    EXPECT_FALSE(fs::exists(data / "d" / "tumblewick.log.1"));
+}
+
+TEST_F(CommandLineTest, TheAssetCheckFailsOnEngineSettingsOutOfRange) {
+    fs::create_directories(data / "assets" / "settings");
+    std::ofstream(data / "assets" / "settings" / "engine.json")
+        << R"({"physics": {"gravity": [0, 1e308], "velocityIterations": 2147483647}})";
+    Result r = Run("--check-assets --assets " + (data / "assets").string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("FAILED settings/engine"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("engine.json: physics.gravity:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("engine.json: physics.velocityIterations:"), std::string::npos);
+}
+
+}  // namespace
