@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/engine/Clock.h"
 #include "platform/engine/Debug.h"
 
@@ -105,21 +107,32 @@ PrefDatabase::State PrefDatabase::Connect(ValueMap* loaded) {
         switch (TryConnect(loaded)) {
             case Probe::Ready:
                 if (loaded) mirror_ = *loaded;
+                ReportSuccess();
                 return State::Ready;
             case Probe::Unavailable:
-                if (loaded) mirror_ = *loaded;
+                if (loaded && loaded_) mirror_ = *loaded;
+                if (loaded && !loaded_) loaded->clear();
                 return State::Unavailable;
             case Probe::Refused:
                 return State::Refused;
             case Probe::Damaged:
+            case Probe::Foreign:
                 if (loaded) mirror_.clear();
-                if (!MoveAside()) return State::Refused;
+                if (!MoveAside()) {
+                    refusal_ = foreign_
+                                   ? "the save file is not the game's and cannot be moved aside"
+                                   : "the save file is damaged and cannot be moved aside";
+                    return State::Refused;
+                }
+                // The new file is empty and read: nothing of the old one is ours to keep.
+                if (loaded) loaded_ = true;
                 fresh_ = true;
                 break;
         }
     }
-    Debug::LogError("prefs: the new " + path_ + " is damaged as well (" + damage_ +
+    Debug::LogError("prefs: the new " + path_ + " is unusable as well (" + damage_ +
                     "); keeping preferences in memory only this run");
+    refusal_ = "the save file cannot be used";
     return State::Refused;
 }
 
@@ -128,6 +141,27 @@ PrefDatabase::Probe PrefDatabase::TryConnect(ValueMap* loaded) {
     std::error_code ec;
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    if (fs::is_directory(fs::symlink_status(path_, ec))) {
+        foreign_ = true;
+        damage_ = "it is a folder";
+        return Probe::Foreign;
+    }
+    // A folder where a side file belongs blocks every write, yet the database beside it is fine.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::string side = path_ + suffix;
+        if (!fs::is_directory(fs::symlink_status(side, ec))) continue;
+        std::string target = side + ".foreign-" + Stamp(Clock::Current().UtcNow());
+        fs::rename(side, target, ec);
+        if (ec) {
+            Debug::LogError("prefs: the folder " + side +
+                            " is in the way and could not be moved (" + ec.message() +
+                            "); keeping preferences in memory only this run");
+            refusal_ = "a folder is in the way of the save file";
+            return Probe::Refused;
+        }
+        Debug::LogError("prefs: the folder " + side + " was in the way; moved it aside to " +
+                        target);
+    }
 
     // Until the table is read, a failure at open means the game starts without its values.
     bool unread = loaded != nullptr;
@@ -161,12 +195,24 @@ PrefDatabase::Probe PrefDatabase::TryConnect(ValueMap* loaded) {
             loaded->clear();
             Debug::LogError("prefs: could not read " + path_ + ": " + ErrorText(rc));
         }
+        if (loaded) loaded_ = true;
+        refusal_ = "the save file is from a newer version of the game";
         Disconnect(false);
         return Probe::Refused;
     }
 
+    std::string why;
+    if ((rc = CheckOurs(hasTable != 0, &why)) != SQLITE_OK) return fail(rc);
+    if (!why.empty()) {
+        foreign_ = true;
+        damage_ = why;
+        return Probe::Foreign;
+    }
+
     // Version 0 files seeded by hand share the version 1 layout, so they load before migrating.
     if (loaded && hasTable && (rc = Load(loaded)) != SQLITE_OK) return fail(rc);
+    // Writing below may change the file, so it comes only after its contents are known.
+    if (loaded) loaded_ = true;
     unread = false;
     if ((rc = Exec(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
     if ((rc = Exec(db_, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc);
@@ -192,6 +238,33 @@ PrefDatabase::Probe PrefDatabase::Fail(int rc, bool unread) {
     ReportFailure(rc, ErrorText(rc), unread);
     Disconnect();
     return Probe::Unavailable;
+}
+
+int PrefDatabase::CheckOurs(bool hasTable, std::string* why) {
+    // Our file holds the prefs table and its key index, or nothing yet; anything else (a view,
+    // a trigger, another table) is someone else's file or would get in the way of writes.
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT type, name FROM sqlite_master", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while (why->empty() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::string type = ColumnText(stmt, 0), name = ColumnText(stmt, 1);
+        bool ours = (type == "table" && name == "prefs") ||
+                    (type == "index" && name.starts_with("sqlite_autoindex_prefs_"));
+        if (!ours) *why = "it holds the " + type + " '" + name + "'";
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
+    if (!why->empty() || !hasTable) return SQLITE_OK;
+
+    std::string shape;
+    rc = QueryText(db_,
+                   "SELECT group_concat(name || ':' || upper(type) || ':' || pk, ',') FROM "
+                   "(SELECT * FROM pragma_table_info('prefs') ORDER BY cid)",
+                   &shape);
+    if (rc != SQLITE_OK) return rc;
+    // A STRICT table cannot have an untyped column, so this shape rules it out too.
+    if (shape != "key:TEXT:1,value::0") *why = "its prefs table has the columns " + shape;
+    return SQLITE_OK;
 }
 
 int PrefDatabase::Load(ValueMap* out) {
@@ -258,8 +331,8 @@ int PrefDatabase::Prepare() {
 PrefDatabase::State PrefDatabase::Commit(const Changes& changes) {
     for (int round = 0; round < 2; ++round) {
         if (!db_) {
-            // A late connection does not load: the game has run from memory since Open and its
-            // values win, while keys it never touched stay as they are in the file.
+            // Never a first connection: the store reads the file before it writes anything.
+            if (!loaded_) return State::Unavailable;
             State state = Connect(nullptr);
             if (state != State::Ready) return state;
         }
@@ -280,6 +353,7 @@ PrefDatabase::State PrefDatabase::Commit(const Changes& changes) {
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
         if (IsDamage(rc) && round == 0) {
             damage_ = text;
+            foreign_ = false;
             if (!MoveAside()) return State::Refused;
             fresh_ = true;
             continue;
@@ -332,7 +406,9 @@ int PrefDatabase::Remove(std::string_view key) {
 bool PrefDatabase::MoveAside() {
     // No checkpoint on close: the -wal must travel with its database, untouched.
     Disconnect(false);
-    std::string stem = path_ + ".corrupt-" + Stamp(Clock::Current().UtcNow());
+    const char* what = foreign_ ? "not a preference store" : "damaged";
+    std::string stem =
+        path_ + (foreign_ ? ".foreign-" : ".corrupt-") + Stamp(Clock::Current().UtcNow());
     std::string target = stem;
     for (int n = 2; Exists(target) || Exists(target + "-wal") || Exists(target + "-shm"); ++n)
         target = stem + "-" + std::to_string(n);
@@ -344,13 +420,13 @@ bool PrefDatabase::MoveAside() {
         if (!Exists(from)) continue;
         fs::rename(from, target + suffix, ec);
         if (ec) {
-            Debug::LogError("prefs: " + path_ + " is damaged (" + damage_ +
+            Debug::LogError("prefs: " + path_ + " is " + what + " (" + damage_ +
                             ") and could not be moved aside (" + ec.message() +
                             "); keeping preferences in memory only this run");
             return false;
         }
     }
-    Debug::LogError("prefs: " + path_ + " is damaged (" + damage_ + "); moved it aside to " +
+    Debug::LogError("prefs: " + path_ + " is " + what + " (" + damage_ + "); moved it aside to " +
                     target + " and started a new file");
     return true;
 }
@@ -371,7 +447,7 @@ void PrefDatabase::ReportFailure(int rc, const std::string& message, bool unread
     if (primary == failure_) return;
     failure_ = primary;
     Debug::LogError("prefs: cannot " + std::string(unread ? "read " : "save to ") + path_ + " (" +
-                    message + "); " + (unread ? "starting without saved values, " : "") +
+                    message + "); " + (unread ? "nothing is written before it is read, " : "") +
                     "keeping changes in memory and retrying");
 }
 
@@ -379,6 +455,31 @@ void PrefDatabase::ReportSuccess() {
     if (failure_ == 0) return;
     failure_ = 0;
     Debug::Log("prefs: saving to " + path_ + " works again");
+}
+
+std::string PrefDatabase::Problem() const {
+    if (!refusal_.empty()) return refusal_;
+    switch (failure_) {
+        case 0:
+            return {};
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "the save file is locked";
+        case SQLITE_FULL:
+            return "the disk is full";
+        case SQLITE_READONLY:
+            return "the save file is read-only";
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: {
+            std::string parent = fs::path(path_).parent_path().string();
+            if (::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0)
+                return "the folder is read-only";
+            return "the save file cannot be opened";
+        }
+        default:
+            return "the save file cannot be written";
+    }
 }
 
 std::string PrefDatabase::ErrorText(int rc) const {

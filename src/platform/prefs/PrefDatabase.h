@@ -48,13 +48,19 @@ public:
     State Commit(const Changes& changes);
     void Disconnect(bool checkpoint = true);
 
+    // True once the file's existing contents have been read; nothing is written before that.
+    bool loaded() const { return loaded_; }
+    // Why saving does not work right now, in words for the player; empty when it works.
+    std::string Problem() const;
+
     const std::string& path() const { return path_; }
 
 private:
-    enum class Probe { Ready, Unavailable, Refused, Damaged };
+    enum class Probe { Ready, Unavailable, Refused, Damaged, Foreign };
 
     Probe TryConnect(ValueMap* loaded);
     Probe Fail(int rc, bool unread);
+    int CheckOurs(bool hasTable, std::string* why);
     int Load(ValueMap* out);
     int Migrate(int fromVersion);
     int Prepare();
@@ -72,9 +78,12 @@ private:
     sqlite3_stmt* insert_ = nullptr;
     // What the file holds as far as this run knows; rewritten whole into a replacement file.
     ValueMap mirror_;
-    bool fresh_ = false;  // the file was just replaced and lacks the mirror's rows
-    int failure_ = 0;     // the primary code of the last reported failure, 0 when fine
-    std::string damage_;  // why the file was judged damaged
+    bool fresh_ = false;    // the file was just replaced and lacks the mirror's rows
+    int failure_ = 0;       // the primary code of the last reported failure, 0 when fine
+    std::string damage_;    // why the file was judged damaged or not ours
+    bool foreign_ = false;  // the file moved aside is someone else's, not damaged
+    std::string refusal_;   // why this file is never written this run; empty when it may be
+    bool loaded_ = false;
 };
 
 }  // namespace tw::prefs

@@ -30,6 +30,9 @@ public:
 
     void Start(std::unique_ptr<PrefDatabase> database, bool available) {
         database_ = std::move(database);
+        merged_ = database_->loaded();
+        fileRead_ = merged_;
+        problem_ = database_->Problem();
         // A file unusable at open waits out a retry delay like a failed commit.
         retrying_ = !available;
         retryAt_ = SteadyClock::now() + retryDelay_;
@@ -37,10 +40,18 @@ public:
     }
 
     ValueMap& values() { return values_; }
+    void Refuse(bool loaded, std::string problem) {
+        fileRead_ = loaded;
+        problem_ = std::move(problem);
+    }
 
-    bool HasKey(std::string_view key) const override { return values_.contains(key); }
+    bool HasKey(std::string_view key) const override {
+        Sync();
+        return values_.contains(key);
+    }
 
     int GetInt(std::string_view key, int defaultValue) const override {
+        Sync();
         auto it = values_.find(key);
         if (it == values_.end()) return defaultValue;
         const int* v = std::get_if<int>(&it->second);
@@ -48,6 +59,7 @@ public:
     }
 
     std::string GetString(std::string_view key, std::string_view defaultValue) const override {
+        Sync();
         auto it = values_.find(key);
         if (it == values_.end()) return std::string(defaultValue);
         const std::string* v = std::get_if<std::string>(&it->second);
@@ -55,6 +67,7 @@ public:
     }
 
     void SetInt(std::string_view key, int value) override {
+        Touch(key);
         auto it = values_.find(key);
         // The game saves its whole profile on every change: unchanged keys cost nothing.
         if (it != values_.end() && std::get_if<int>(&it->second) &&
@@ -68,6 +81,7 @@ public:
     }
 
     void SetString(std::string_view key, std::string_view value) override {
+        Touch(key);
         auto it = values_.find(key);
         if (it != values_.end()) {
             const std::string* old = std::get_if<std::string>(&it->second);
@@ -88,9 +102,12 @@ public:
     }
 
     void DeleteKey(std::string_view key) override {
+        // Before the file is read a key may be there without memory knowing it.
+        bool unread = !merged_;
+        Touch(key);
         auto it = values_.find(key);
-        if (it == values_.end()) return;
-        values_.erase(it);
+        if (it == values_.end() && !unread) return;
+        if (it != values_.end()) values_.erase(it);
         Record(key, [](std::optional<Value>& slot) { slot.reset(); });
     }
 
@@ -134,7 +151,35 @@ public:
         database_.reset();
     }
 
+    bool Loaded() const override { return fileRead_.load(std::memory_order_acquire); }
+
+    std::string SaveProblem() const override {
+        std::lock_guard lock(mutex_);
+        return problem_;
+    }
+
 private:
+    // Main thread: marks a key as the game's own until the file's values are merged in.
+    void Touch(std::string_view key) {
+        Sync();
+        if (!merged_ && !touched_.contains(key)) touched_.emplace(key, 0);
+    }
+
+    // Main thread: takes in the file's values once the writer has read them; the game's keys win.
+    void Sync() const {
+        if (merged_ || !mergeReady_.load(std::memory_order_acquire)) return;
+        ValueMap file;
+        {
+            std::lock_guard lock(mutex_);
+            file.swap(merge_);
+        }
+        for (auto& [key, value] : file) {
+            if (!touched_.contains(key)) values_.insert_or_assign(key, std::move(value));
+        }
+        touched_.clear();
+        merged_ = true;
+    }
+
     // Main thread: keeps the latest state of the key for the writer; wakes it only to start a
     // batch, since a waiting writer already knows its deadline.
     template <typename Assign>
@@ -161,7 +206,9 @@ private:
     void WriterLoop() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (dirty_.empty()) {
+            // Until the file is read the writer keeps retrying the read, changes or not.
+            const bool reading = !fileRead_.load(std::memory_order_relaxed);
+            if (dirty_.empty() && (!reading || stop_)) {
                 if (served_ != flushRequested_) {
                     served_ = flushRequested_;
                     done_.notify_all();
@@ -175,7 +222,7 @@ private:
             bool urgent =
                 stop_ || waitRequested_ > served_ || (!retrying_ && flushRequested_ > served_);
             if (!urgent) {
-                auto due = retrying_ ? retryAt_ : batchStart_ + commitDelay_;
+                auto due = retrying_ || dirty_.empty() ? retryAt_ : batchStart_ + commitDelay_;
                 if (SteadyClock::now() < due) {
                     wake_.wait_until(lock, due);
                     continue;
@@ -183,17 +230,27 @@ private:
             }
 
             Changes batch;
-            batch.swap(dirty_);
+            if (!reading) batch.swap(dirty_);
             uint64_t seq = changes_;
             uint64_t request = flushRequested_;
             bool stopping = stop_;
             lock.unlock();
-            PrefDatabase::State state = database_->Commit(batch);
+            ValueMap file;
+            PrefDatabase::State state =
+                reading ? database_->Connect(&file) : database_->Commit(batch);
+            const bool read = database_->loaded();
             lock.lock();
+            problem_ = database_->Problem();
+            if (reading && read) {
+                merge_ = std::move(file);
+                mergeReady_.store(true, std::memory_order_release);
+                fileRead_.store(true, std::memory_order_release);
+            }
 
             if (state == PrefDatabase::State::Ready) {
-                committed_ = seq;
                 retrying_ = false;
+                if (reading) continue;  // now commit what the game set meanwhile
+                committed_ = seq;
             } else if (state == PrefDatabase::State::Refused) {
                 refused_ = true;
                 dirty_.clear();
@@ -217,16 +274,23 @@ private:
     const Disk disk_;
     const std::chrono::milliseconds commitDelay_;
     const std::chrono::milliseconds retryDelay_;
-    ValueMap values_;  // main thread only
+    // Main thread only.
+    mutable ValueMap values_;
+    mutable prefs::StringMap<int> touched_;  // keys set or deleted before the file was read
+    mutable bool merged_ = true;             // the file's values are in values_
 
     std::unique_ptr<PrefDatabase> database_;  // the writer's once it runs
     std::thread writer_;
 
     // Shared with the writer under mutex_.
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;  // the writer waits here
     std::condition_variable done_;  // FlushAndWait waits here
     Changes dirty_;
+    mutable ValueMap merge_;  // the file's values, read late, for the main thread to take in
+    std::atomic<bool> mergeReady_{false};
+    std::atomic<bool> fileRead_{true};
+    std::string problem_;
     uint64_t changes_ = 0;         // counts every Set/Delete
     uint64_t committed_ = 0;       // every change up to this count is on disk
     uint64_t flushRequested_ = 0;  // counts flush requests
@@ -251,7 +315,8 @@ std::unique_ptr<PrefStore> PrefStore::Open(const Options& options) {
     bool refused = state == PrefDatabase::State::Refused;
     auto store = std::make_unique<StoreImpl>(
         refused ? StoreImpl::Disk::Refused : StoreImpl::Disk::Writer, options);
-    store->values() = std::move(loaded);
+    if (database->loaded()) store->values() = std::move(loaded);
+    if (refused) store->Refuse(database->loaded(), database->Problem());
     if (!refused) store->Start(std::move(database), state == PrefDatabase::State::Ready);
     return store;
 }

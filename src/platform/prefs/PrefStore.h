@@ -43,6 +43,13 @@ public:
     virtual bool FlushAndWait() = 0;
     // Final flush and writer stop; the store still answers reads afterwards.
     virtual void Close() = 0;
+
+    // True once the file's saved values have been read (always for a memory-only store).
+    // Until then nothing is written; keys set meanwhile win over the file's. Any thread.
+    virtual bool Loaded() const { return true; }
+    // Why progress cannot be saved right now, e.g. "the save file is locked"; empty when it
+    // can. Any thread.
+    virtual std::string SaveProblem() const { return {}; }
 };
 
 // The store the game reads and writes, installed by the app (or a test) at start-up.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +135,8 @@ TEST_F(PrefFileTest, NewerFileIsReadButNeverWritten) {
 
     auto store = Open();
     EXPECT_EQ(store->GetInt("coins"), 99);
+    EXPECT_TRUE(store->Loaded());
+    EXPECT_EQ(store->SaveProblem(), "the save file is from a newer version of the game");
     ASSERT_EQ(log_.Errors().size(), 1u);
     EXPECT_NE(log_.Errors()[0].find("version 2"), std::string::npos);
     store->SetInt("coins", 100);
@@ -285,6 +290,197 @@ TEST_F(PrefFileTest, ReadOnlyFileKeepsChangesInMemoryUntilWritable) {
     EXPECT_TRUE(store->FlushAndWait());
     store.reset();
     EXPECT_EQ(RawDb(db_).One("SELECT value FROM prefs WHERE key = 'a'"), "2");
+}
+
+// Ways the saved file can be out of reach at start; each returns what gives it back.
+struct Blocker {
+    const char* name;
+    const char* problem;
+    std::function<std::function<void()>(const test::fs::path& db)> block;
+};
+
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+const Blocker kBlockers[] = {
+    {"exclusive lock on a WAL file", "the save file is locked",
+     [](const test::fs::path& db) -> std::function<void()> {
+         auto other = std::make_shared<RawDb>(db);
+         other->Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
+         other->Exec("UPDATE prefs SET value = value WHERE key = 'Coins'");
+         return [other]() mutable { other.reset(); };
+     }},
+    {"exclusive transaction on a rollback-journal file", "the save file is locked",
+     [](const test::fs::path& db) -> std::function<void()> {
+         RawDb(db).Exec("PRAGMA journal_mode=DELETE");
+         auto other = std::make_shared<RawDb>(db);
+         other->Exec("BEGIN EXCLUSIVE; UPDATE prefs SET value = value WHERE key = 'Coins';");
+         return [other]() mutable {
+             other->Exec("COMMIT");
+             other.reset();
+         };
+     }},
+    {"read-only folder", "the folder is read-only",
+     [](const test::fs::path& db) -> std::function<void()> {
+         const auto folder = db.parent_path();
+         chmod(folder.c_str(), 0555);
+         return [folder] { chmod(folder.c_str(), 0755); };
+     }},
+};
+
+TEST_F(PrefFileTest, SavedValuesOutOfReachAtStartAreReadLaterAndKeysSetMeanwhileWin) {
+    for (const Blocker& blocker : kBlockers) {
+        SCOPED_TRACE(blocker.name);
+        if (std::string(blocker.name) == "read-only folder" && RunningAsRoot()) {
+            std::cout << "skipped " << blocker.name << ": root ignores folder permissions\n";
+            continue;
+        }
+        TempDir dir;
+        const test::fs::path db = dir / "prefs.db";
+        {
+            auto seed = PrefStore::Open({.path = db.string()});
+            seed->SetInt("LevelsPassedCount", 200);
+            seed->SetInt("Coins", 1907);
+            seed->SetInt("CurrentLevel", 199);
+            seed->SetString("Name", "Ada");
+            seed->SetInt("Banned", 1);
+        }
+        std::function<void()> release = blocker.block(db);
+        const std::string bytes = test::ReadFile(db);
+        log_.Clear();
+
+        auto store = PrefStore::Open({.path = db.string(), .commitDelay = 5ms, .retryDelay = 20ms});
+        EXPECT_FALSE(store->Loaded());
+        EXPECT_EQ(store->SaveProblem(), blocker.problem);
+        EXPECT_FALSE(store->HasKey("LevelsPassedCount"));
+        store->SetInt("Coins", 257);  // the game's own change this run
+        store->SetString("Fresh", "new");
+        store->DeleteKey("Banned");
+        EXPECT_FALSE(store->FlushAndWait());
+        EXPECT_EQ(test::ReadFile(db), bytes);  // nothing written before the file is read
+        EXPECT_EQ(Count("cannot read"), 1u);
+
+        release();
+        ASSERT_TRUE(test::WaitUntil([&] { return store->Loaded(); }));
+        EXPECT_TRUE(store->FlushAndWait());
+        EXPECT_EQ(store->SaveProblem(), "");
+        EXPECT_EQ(store->GetInt("LevelsPassedCount"), 200);
+        EXPECT_EQ(store->GetInt("CurrentLevel"), 199);
+        EXPECT_EQ(store->GetString("Name"), "Ada");
+        EXPECT_EQ(store->GetInt("Coins"), 257);
+        EXPECT_EQ(store->GetString("Fresh"), "new");
+        EXPECT_FALSE(store->HasKey("Banned"));
+        store.reset();
+        EXPECT_EQ(RawDb(db).Rows("SELECT key, value FROM prefs ORDER BY key"),
+                  (Rows{{"Coins", "257"},
+                        {"CurrentLevel", "199"},
+                        {"Fresh", "new"},
+                        {"LevelsPassedCount", "200"},
+                        {"Name", "Ada"}}));
+    }
+}
+
+TEST_F(PrefFileTest, StoreReadAtOpenReportsLoadedAndNoProblem) {
+    EXPECT_TRUE(PrefStore::InMemory()->Loaded());
+    EXPECT_EQ(PrefStore::InMemory()->SaveProblem(), "");
+    auto store = Open();
+    EXPECT_TRUE(store->Loaded());
+    EXPECT_EQ(store->SaveProblem(), "");
+}
+
+// Files that are sound SQLite (or not files at all) yet not a store the game can use.
+struct Foreign {
+    const char* name;
+    const char* sql;     // run on the file before the store opens it; null for none
+    const char* folder;  // a folder made at this suffix of the path; null for none
+};
+
+const Foreign kForeign[] = {
+    {"prefs table with other columns",
+     "CREATE TABLE prefs(id INTEGER PRIMARY KEY, key TEXT, value, note);"
+     "INSERT INTO prefs(key, value) VALUES ('k1', 5);",
+     nullptr},
+    {"view named prefs",
+     "CREATE TABLE t(k, v); CREATE VIEW prefs AS SELECT k AS key, v AS value FROM t;", nullptr},
+    {"STRICT prefs table",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value ANY) STRICT;"
+     "INSERT INTO prefs VALUES ('k1', 5);",
+     nullptr},
+    {"trigger that aborts writes",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES ('k1', 5);"
+     "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;",
+     nullptr},
+    {"another program's database", "CREATE TABLE notes(k1); INSERT INTO notes VALUES (1);",
+     nullptr},
+    {"folder named prefs.db", nullptr, ""},
+};
+
+TEST_F(PrefFileTest, ForeignFileIsMovedAsideAndAFreshStoreSaves) {
+    using namespace std::chrono;
+    Clock::Install(std::make_shared<FakeClock>(
+        time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min)));
+
+    for (const Foreign& foreign : kForeign) {
+        SCOPED_TRACE(foreign.name);
+        TempDir dir;
+        const test::fs::path db = dir / "prefs.db";
+        if (foreign.sql) RawDb(db).Exec(foreign.sql);
+        if (foreign.folder) {
+            test::fs::create_directories(db.string() + foreign.folder);
+            test::WriteFile(db.string() + foreign.folder + "/theirs", "x");
+        }
+        const std::string bytes = foreign.sql ? test::ReadFile(db) : "";
+        log_.Clear();
+
+        auto store = PrefStore::Open({.path = db.string(), .commitDelay = 5ms});
+        const std::string aside = db.string() + ".foreign-20261223-034500";
+        ASSERT_EQ(log_.Errors().size(), 1u);
+        EXPECT_NE(log_.Errors()[0].find(aside), std::string::npos) << log_.Errors()[0];
+        if (foreign.sql) {
+            EXPECT_EQ(test::ReadFile(aside), bytes);
+        }
+        if (foreign.folder) {
+            EXPECT_EQ(test::ReadFile(aside + foreign.folder + "/theirs"), "x");
+        }
+        EXPECT_TRUE(store->Loaded());
+        EXPECT_FALSE(store->HasKey("k1"));
+
+        store->SetInt("fresh", 1);
+        EXPECT_TRUE(store->FlushAndWait());
+        EXPECT_EQ(store->SaveProblem(), "");
+        store.reset();
+        RawDb raw(db);
+        EXPECT_EQ(raw.Rows("SELECT key, value FROM prefs"), (Rows{{"fresh", "1"}}));
+        EXPECT_EQ(raw.One("SELECT count(*) FROM sqlite_master WHERE type != 'table'"), "1");
+        EXPECT_EQ(log_.Errors().size(), 1u);
+    }
+    Clock::Install(nullptr);
+}
+
+TEST_F(PrefFileTest, FolderWhereASideFileBelongsIsMovedAsideAndTheStoreKept) {
+    using namespace std::chrono;
+    Clock::Install(std::make_shared<FakeClock>(
+        time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min)));
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        TempDir dir;
+        const test::fs::path db = dir / "prefs.db";
+        PrefStore::Open({.path = db.string()})->SetInt("Coins", 1907);
+        test::fs::create_directories(db.string() + suffix);
+        log_.Clear();
+
+        auto store = PrefStore::Open({.path = db.string(), .commitDelay = 5ms});
+        EXPECT_EQ(store->GetInt("Coins"), 1907);
+        ASSERT_EQ(log_.Errors().size(), 1u);
+        EXPECT_TRUE(test::fs::is_directory(db.string() + suffix + ".foreign-20261223-034500"));
+        store->SetInt("fresh", 1);
+        EXPECT_TRUE(store->FlushAndWait());
+        store.reset();
+        EXPECT_EQ(RawDb(db).Rows("SELECT key, value FROM prefs ORDER BY key"),
+                  (Rows{{"Coins", "1907"}, {"fresh", "1"}}));
+    }
+    Clock::Install(nullptr);
 }
 
 }  // namespace
