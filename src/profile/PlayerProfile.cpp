@@ -39,7 +39,16 @@ struct State {
     DateTime lastRankingEventRewardTime;
     int levelsCompletedInLastRankingEvent = 0;
     std::vector<LadderPlayer> ratingEventPlayers;
+    // Loaded while the store had not read its file yet: nothing is saved, and once the file
+    // is in, its values are taken with this run's changes on top (see Reconcile).
+    bool provisional = false;
 };
+
+// What the provisional load read, to tell this run's changes from it.
+State& Provisional() {
+    static State state;
+    return state;
+}
 
 State& S() {
     static State state;
@@ -174,6 +183,10 @@ void Read(const ProfileKey& k, State& s) {
                 // An unreadable first-launch date counts from now rather than from year 1.
                 field = ReadDate(k.key, k.missing == Missing::FirstLaunch ? DateTime::UtcNow()
                                                                           : DateTime::MinValue());
+            } else if (S().provisional) {
+                // Not known yet whether the key exists: write and report nothing until it is.
+                field =
+                    k.missing == Missing::FirstLaunch ? DateTime::UtcNow() : DateTime::MinValue();
             } else if (k.missing == Missing::FirstLaunch) {
                 field = DateTime::UtcNow();
                 Write(k.key, k.stored, k.member, s);
@@ -246,9 +259,45 @@ void WriteQuest(const Quest& quest, const QuestKeys& keys) {
 // ---- load and save ---------------------------------------------------------------------
 
 void PlayerProfile::CheckPrefs() {
-    if (S().prefsLoaded) return;
+    if (S().prefsLoaded) {
+        if (S().provisional && PlayerPrefs::Store().Loaded()) Reconcile();
+        return;
+    }
+    // A store that could not read its file yet answers as if empty: load provisionally.
+    S().provisional = !PlayerPrefs::Store().Loaded();
     LoadPrefs();
     S().prefsLoaded = true;
+    if (S().provisional) {
+        Provisional() = S();
+        Debug::LogError("The saved progress cannot be read yet; playing on and keeping it.");
+    }
+}
+
+void PlayerProfile::Reconcile() {
+    State played = S();
+    const State& read = Provisional();
+    S().provisional = false;
+    LoadPrefs();
+    // Counts move by what this run added; anything else this run changed keeps its value.
+    State& s = S();
+    for (const ProfileKey& k : kProfileKeys)
+        std::visit(
+            [&](auto m) {
+                using T = std::decay_t<decltype(s.*m)>;
+                if constexpr (std::is_same_v<T, int>) {
+                    long long moved = static_cast<long long>(played.*m) - (read.*m);
+                    int next = SaturatingAdd(
+                        s.*m, static_cast<int>(std::clamp<long long>(moved, INT32_MIN, INT32_MAX)));
+                    s.*m = std::max(0, next);
+                    if (&(s.*m) == &s.averagePerformance) s.*m = std::min(s.*m, 100);
+                } else if (!(played.*m == read.*m)) {
+                    s.*m = played.*m;
+                }
+            },
+            k.member);
+    if (!played.ratingEventPlayers.empty()) s.ratingEventPlayers = played.ratingEventPlayers;
+    Debug::Log("The saved progress was read; this run's play is added to it.");
+    SavePrefs();
 }
 
 void PlayerProfile::LoadPrefs() {
@@ -266,6 +315,9 @@ void PlayerProfile::LoadPrefs() {
 }
 
 void PlayerProfile::SavePrefs() {
+    // Fields stay in memory until the saved ones are in: they would overwrite them.
+    if (S().provisional && !PlayerPrefs::Store().Loaded()) return;
+    if (S().provisional) return Reconcile();
     const State& s = S();
     for (const ProfileKey& k : kProfileKeys)
         if (k.saved) Write(k.key, k.stored, k.member, s);
@@ -304,6 +356,7 @@ void PlayerProfile::ReadRatingEventPlayersFromPrefs() {
 
 void PlayerProfile::ResetForNewLaunch() {
     S() = State{};
+    Provisional() = State{};
 }
 
 // ---- properties ------------------------------------------------------------------------

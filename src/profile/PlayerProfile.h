@@ -83,6 +83,9 @@ public:
     static void SetQuestExpirationDay(DateTime expDay);
 
     static void CheckPrefs();
+    // The first load found the store still unable to read its file; now it has: take the
+    // saved values with this run's changes on top, and save.
+    static void Reconcile();
     static void LoadPrefs();
     static void SavePrefs();
     static void ReadRatingEventPlayersFromPrefs();

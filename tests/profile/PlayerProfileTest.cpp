@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <set>
 #include <variant>
 
+#include "platform/engine/Math.h"
 #include "profile/ProfileFixture.h"
 
 namespace tw {
@@ -282,6 +284,69 @@ TEST_F(ProfileTest, HostileStoredCountsAreHeldToTheirRangesWithALine) {
     Relaunch();
     PlayerProfile::IncreaseCurrentLevelTriesCount();
     EXPECT_EQ(store->GetInt("CurrentLevelTriesCount"), INT32_MAX);
+}
+
+// A store that cannot read its file at first: it answers as if empty and keeps what the
+// game sets in memory; once "read", the file's values fill every key the game has not set.
+class LateStore final : public PrefStore {
+public:
+    explicit LateStore(PrefStore& file) : file_(file) {}
+    bool read = false;
+    bool HasKey(std::string_view k) const override {
+        return set_.count(std::string(k)) || (read && file_.HasKey(k));
+    }
+    int GetInt(std::string_view k, int d) const override {
+        return set_.count(std::string(k)) ? mem_->GetInt(k, d) : read ? file_.GetInt(k, d) : d;
+    }
+    std::string GetString(std::string_view k, std::string_view d) const override {
+        return set_.count(std::string(k)) ? mem_->GetString(k, d)
+               : read                     ? file_.GetString(k, d)
+                                          : std::string(d);
+    }
+    void SetInt(std::string_view k, int v) override {
+        set_.insert(std::string(k));
+        mem_->SetInt(k, v);
+        if (read) file_.SetInt(k, v);
+    }
+    void SetString(std::string_view k, std::string_view v) override {
+        set_.insert(std::string(k));
+        mem_->SetString(k, v);
+        if (read) file_.SetString(k, v);
+    }
+    void DeleteKey(std::string_view k) override { file_.DeleteKey(k); }
+    void Flush() override {}
+    bool FlushAndWait() override { return true; }
+    void Close() override {}
+    bool Loaded() const override { return read; }
+    size_t keysSetBeforeRead() const { return set_.size(); }
+
+private:
+    PrefStore& file_;
+    std::unique_ptr<PrefStore> mem_ = PrefStore::InMemory();
+    std::set<std::string> set_;
+};
+
+TEST_F(ProfileTest, ProgressSavedInAFileNotYetReadableIsKeptAndThisRunsPlayAddedToIt) {
+    store->SetInt("Coins", 1907);
+    store->SetInt("LevelsPassedCount", 200);
+    store->SetInt("CurrentLevel", 199);
+    store->SetString("FirstLaunchDate", "12/01/2026");
+    LateStore late(*store);
+    PlayerPrefs::Install(&late);
+    EXPECT_EQ(PlayerProfile::Coins(), 0);  // not known yet
+    for (int i = 0; i < 3; ++i) PlayerProfile::SetCoins(SaturatingAdd(PlayerProfile::Coins(), 1));
+    PlayerProfile::SetCurrentLevel(PlayerProfile::CurrentLevel() + 1);
+    EXPECT_EQ(late.keysSetBeforeRead(), 0u);  // nothing written over the unread file
+    EXPECT_EQ(FirstLaunchEvents(), 0);
+
+    late.read = true;
+    EXPECT_EQ(PlayerProfile::Coins(), 1910);
+    EXPECT_EQ(PlayerProfile::CurrentLevel(), 200);
+    EXPECT_EQ(PlayerProfile::LevelsPassedCount(), 200);
+    EXPECT_EQ(store->GetInt("Coins"), 1910);
+    EXPECT_EQ(store->GetInt("LevelsPassedCount"), 200);
+    EXPECT_EQ(FirstLaunchEvents(), 0);
+    PlayerPrefs::Install(store.get());
 }
 
 TEST_F(ProfileTest, TheCharacterNameGoesStraightToTheStore) {
