@@ -7,10 +7,10 @@ import characters
 import tiles
 from scenegen.refs import ref
 from scenegen.rock import edge_line, jagged
-from screens import coins, failed, flashes, frame_rate, lobby, passed, playing
+from screens import coins, failed, flashes, frame_rate, lobby, passed, playing, save_notice
 
 # Scene order: of two top-level elements with the same sortingOrder, the later draws on top.
-SCREENS = [lobby, playing, failed, passed, coins, flashes, frame_rate]
+SCREENS = [lobby, playing, failed, passed, coins, save_notice, flashes, frame_rate]
 CEILING, FLOOR = 5.8, -4.2  # world heights of the tiles' faces
 
 

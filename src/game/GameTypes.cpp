@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "game/Sandbox.h"
+#include "game/SaveNotice.h"
 #include "game/loading.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/engine/Reflection.h"
@@ -31,6 +32,7 @@ void RegisterGameTypes() {
     r.Register<Sandbox>("Sandbox");
     r.Register<FrameReadoutToggle>("FrameReadoutToggle");
     r.Register<CoinBalanceLabel>("CoinBalanceLabel");
+    r.Register<SaveNotice>("SaveNotice");
     r.Register<RemoteConfigManager>("RemoteConfigManager");
     r.Register<SocialInitController>("SocialInitController");
     RegisterCharacterTypes();
