@@ -25,6 +25,13 @@ void Game::Awake() {
     adController = std::make_unique<tw::AdController>(GameConfiguration, AdSettings);
 }
 
+const tw::GameConfiguration& Game::CurrentConfiguration() {
+    Game* game = Instance();
+    if (game && game->GameConfiguration) return *game->GameConfiguration;
+    static const tw::GameConfiguration defaults;
+    return defaults;
+}
+
 void Game::Update() {
     adController->Update(time().unscaledDeltaTime());
 }

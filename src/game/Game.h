@@ -26,6 +26,10 @@ public:
     // The ad account and the ads' times, for the ad controller.
     AssetRef<tw::AdSettings> AdSettings;
 
+    // The root's settings, or the construction defaults when there is no root or it has none
+    // (tests, and anything running before the scene).
+    static const tw::GameConfiguration& CurrentConfiguration();
+
     // Created in the creation step and owned by the root for its whole life.
     tw::AdController* AdController() const { return adController.get(); }
 

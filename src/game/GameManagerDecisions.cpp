@@ -17,10 +17,7 @@ namespace tw {
 
 const GameConfiguration& GameManager::Configuration() const {
     if (const GameConfiguration* config = configuration.get()) return *config;
-    Game* game = Game::Instance();
-    if (game && game->GameConfiguration) return *game->GameConfiguration;
-    static const GameConfiguration defaults;
-    return defaults;
+    return Game::CurrentConfiguration();
 }
 
 namespace {

@@ -35,10 +35,8 @@ AdController::~AdController() {
 
 const GameConfiguration& AdController::RootConfiguration() const {
     Game* game = Game::Instance();
-    if (game && game->GameConfiguration) return *game->GameConfiguration;
-    if (gameConfiguration) return *gameConfiguration;
-    static const GameConfiguration defaults;
-    return defaults;
+    if (!(game && game->GameConfiguration) && gameConfiguration) return *gameConfiguration;
+    return Game::CurrentConfiguration();
 }
 
 bool AdController::TryShowInterstitial(int levelsPlayedInOneSession, Continuation callback) {

@@ -38,7 +38,16 @@ public:
 
     // A value as the remote service hands it over, already converted to the field's type.
     using Value = std::variant<bool, int, float, double, std::string>;
-    static constexpr int kRemoteCount = 24;
+    // How many rows have a remote key, counted from the table.
+#define TW_REMOTE(order, key, reading) 1
+#define TW_LOCAL 0
+#define TW_SETTING(T, field, Accessor, construction, remote, description) +remote
+    static constexpr int kRemoteCount = 0
+#include "services/GameConfigurationSettings.h"
+        ;
+#undef TW_SETTING
+#undef TW_LOCAL
+#undef TW_REMOTE
 
     // Stores every argument into the field of the same name, as it comes: no validation,
     // clamping or conversion. The order is the order in which the remote keys are read.

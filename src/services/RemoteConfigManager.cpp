@@ -193,13 +193,8 @@ void RemoteConfigManager::FetchComplete(const FetchTask& task) {
 void RemoteConfigManager::ApplyRemoteValues() {
     RemoteConfigService& service = RemoteConfigService::Instance();
     const auto& rows = GameConfiguration::RemoteSettings();
+    // As many rows as values: both are counted from the same table.
     std::array<Value, GameConfiguration::kRemoteCount> values;
-    if (rows.size() != values.size()) {
-        Debug::LogError("Remote settings: the settings table has " + std::to_string(rows.size()) +
-                        " remote rows, not " + std::to_string(values.size()) +
-                        "; nothing applied.");
-        return;
-    }
     for (size_t i = 0; i < rows.size(); ++i) {
         const GameConfiguration::Setting& row = *rows[i];
         ConfigValue value = service.GetValue(row.remote.key);

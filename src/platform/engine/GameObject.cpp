@@ -44,13 +44,18 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
 Component* GameObject::AddComponent(const TypeInfo& type) {
     auto owned = type.create();
     Component* raw = owned.get();
+    raw->type_ = &type;
     Attach(std::move(owned), type.hooks);
     return raw;
 }
 
+void GameObject::SetRegisteredType(Component& component) {
+    if (!component.type_) component.type_ = TypeRegistry::Get().Find(typeid(component));
+}
+
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component& c = *component;
-    if (!c.type_) c.type_ = TypeRegistry::Get().Find(typeid(c));
+    SetRegisteredType(c);
     // Unknown type: every hook costs a call a frame but never goes missing.
     Attach(std::move(component), c.type_ ? c.type_->hooks : kAllStepHooks);
 }
@@ -59,7 +64,6 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint8_t hooks) {
     Component* c = component.get();
     c->gameObject_ = this;
     c->hooks_ = hooks;
-    if (!c->type_) c->type_ = TypeRegistry::Get().Find(typeid(*c));
     components_.push_back(std::move(component));
     if (engine_) {
         engine_->Register(c);

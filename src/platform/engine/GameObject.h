@@ -82,6 +82,7 @@ public:
     T* AddComponent() {
         auto owned = std::make_unique<T>();
         T* raw = owned.get();
+        SetRegisteredType(*raw);
         Attach(std::move(owned), StepHooksOf<T>());
         return raw;
     }
@@ -96,6 +97,7 @@ private:
 
     // `hooks`: the per-step hooks its type overrides (StepHooksOf).
     void Attach(std::unique_ptr<Component> component, uint8_t hooks);
+    static void SetRegisteredType(Component& component);
     void RefreshActiveInHierarchy(bool parentActive);
 
     std::string name_;

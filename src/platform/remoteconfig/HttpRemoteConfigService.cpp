@@ -192,7 +192,7 @@ std::optional<std::string> ReadFile(const fs::path& path, uintmax_t limit, bool&
     }
     std::string text;
     // Read one byte past the limit: a file that grew since the size check is still caught.
-    text.resize(static_cast<size_t>(limit) + 1);
+    text.resize(static_cast<size_t>(std::min(size, limit)) + 1);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
     if (in.bad()) {

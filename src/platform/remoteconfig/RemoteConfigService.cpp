@@ -94,11 +94,6 @@ remote::Values RemoteValueLayers::Activated() const {
     return activated_;
 }
 
-bool RemoteValueLayers::HasFetched() const {
-    std::lock_guard lock(mutex_);
-    return fetched_.has_value();
-}
-
 ConfigValue RemoteValueLayers::Get(std::string_view key) const {
     std::lock_guard lock(mutex_);
     if (auto it = activated_.find(key); it != activated_.end())

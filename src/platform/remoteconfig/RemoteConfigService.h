@@ -85,7 +85,6 @@ public:
     // Fetched values become the activated ones; false when none were waiting.
     bool Activate();
     remote::Values Activated() const;
-    bool HasFetched() const;
     ConfigValue Get(std::string_view key) const;
 
 private:
