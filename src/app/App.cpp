@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -16,8 +17,11 @@
 #include "app/DataFolder.h"
 #include "app/EngineSettings.h"
 #include "app/GameClock.h"
+#include "app/Replay.h"
 #include "app/Scripting.h"
+#include "game/Game.h"
 #include "game/GameTypes.h"
+#include "game/LevelController.h"
 #include "platform/ads/DesktopAdService.h"
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/engine/Backend.h"
@@ -163,6 +167,17 @@ int RunApp(int argc, char** argv) {
                                             "expected a date and time like "
                                             "\"12/23/2026 10:00:00\"");
         });
+    std::string recordPath, replayPath;
+    auto* recordOption = cli.add_option(
+        "--record", recordPath,
+        "Write the seed, the clock, the saved state and every touch of this play-through to a "
+        "JSON file, for a bug report");
+    cli.add_option("--replay", replayPath,
+                   "Play a file written by --record headless, and say whether it ended in the "
+                   "recorded state")
+        ->excludes(recordOption)
+        ->excludes(autoplayFlag)
+        ->excludes(seedOption);
     cli.add_option("--benchmark-frames", window.benchmarkFrames,
                    "Time this many frames in the window with vsync off, print the figures, exit")
         ->check(WholeNumber(1, 1000000));
@@ -170,6 +185,24 @@ int RunApp(int argc, char** argv) {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
+    }
+    std::optional<Recording> replay;
+    if (!replayPath.empty()) {
+        std::string why;
+        replay = Recording::Load(replayPath, &why);
+        if (!replay) {
+            std::cerr << "The replay " << replayPath << " cannot be played: " << why << ".\n";
+            return 2;
+        }
+        if (!touches.empty() || !clockStart.empty() || !dataDir.empty()) {
+            std::cerr << "--replay brings its own touches, clock and saved state.\n";
+            return 2;
+        }
+        headless = true;
+        seed = replay->seed;
+        clockStart = replay->clock;
+        scene = replay->scene;
+        autoplayOptions.complexity = replay->complexity;
     }
     if (!windowSize.empty()) {
         char x = 0;
@@ -182,16 +215,23 @@ int RunApp(int argc, char** argv) {
     auto assets = std::make_shared<Assets>(Assets::Locate(assetsDir, argc > 0 ? argv[0] : nullptr));
     if (checkAssets) return CheckAssets(assets) == 0 ? 0 : 1;
 
-    fs::path data = ResolveDataFolder(dataDir);
+    // A replay plays in a folder of its own, from the saved state it recorded: the player's
+    // own progress is neither read nor touched.
+    fs::path data = replay ? fs::temp_directory_path() /
+                                 ("tumblewick-replay-" + std::to_string(std::random_device{}()))
+                           : ResolveDataFolder(dataDir);
     std::error_code ec;
     fs::create_directories(data, ec);
+    if (replay && !ec && !replay->remoteState.is_null()) {
+        std::ofstream(data / HttpRemoteConfigService::kStateFileName) << replay->remoteState.dump();
+    }
     if (ec)
         Debug::LogError("Cannot create the data folder " + data.string() + ": " + ec.message() +
                         ". Progress will not be saved.");
     else
         OpenLog(data);
 
-    if (!seedOption->count()) seed = std::random_device{}();
+    if (!seedOption->count() && !replay) seed = std::random_device{}();
     Random::Global().Seed(seed);
     Debug::Log("Tumblewick starting: data folder " + data.string() + ", assets " +
                assets->root().string() + ", seed " + std::to_string(seed) + ".");
@@ -201,6 +241,13 @@ int RunApp(int argc, char** argv) {
 
     EngineSettings settings = EngineSettings::Load(*assets);
     auto store = PrefStore::Open({.path = ec ? "" : (data / "prefs.db").string()});
+    if (replay)
+        for (const auto& [key, value] : replay->prefs) {
+            if (const int* i = std::get_if<int>(&value))
+                store->SetInt(key, *i);
+            else
+                store->SetString(key, std::get<std::string>(value));
+        }
     PlayerPrefs::Install(store.get());
     std::unique_ptr<FileAnalyticsService> analytics;
     if (!ec) {
@@ -211,6 +258,13 @@ int RunApp(int argc, char** argv) {
     HttpRemoteConfigService::Options remoteOptions;
     remoteOptions.url =
         remoteConfigUrl.empty() ? RemoteConfigSettings::Load(*assets).url : remoteConfigUrl;
+    if (replay || !recordPath.empty()) {
+        // A fetch lands at whatever frame the network allows; a recording keeps to the remote
+        // settings the data folder already holds, so its replay applies the same ones.
+        if (!remoteOptions.url.empty())
+            Debug::Log("Recording or replaying: the remote settings are not fetched.");
+        remoteOptions.url.clear();
+    }
     remoteOptions.dataFolder = ec ? fs::path() : data;
     auto remoteConfig = std::make_unique<HttpRemoteConfigService>(remoteOptions);
     RemoteConfigService::Install(remoteConfig.get());
@@ -225,10 +279,15 @@ int RunApp(int argc, char** argv) {
     {
         Engine engine(assets);
         settings.ApplyTo(engine);
+        // A recording runs on the game's clock too, so its replay sees the same times.
+        if (clockStart.empty() && !recordPath.empty()) clockStart = DateTime::Now().ToString();
+        std::chrono::seconds offset{0};
         if (!clockStart.empty()) {
             SystemClock system;
-            auto offset = std::chrono::duration_cast<std::chrono::seconds>(
-                system.LocalNow().time_since_epoch() - system.UtcNow().time_since_epoch());
+            offset = replay ? std::chrono::seconds(replay->utcOffsetSeconds)
+                            : std::chrono::duration_cast<std::chrono::seconds>(
+                                  system.LocalNow().time_since_epoch() -
+                                  system.UtcNow().time_since_epoch());
             Clock::Install(
                 std::make_shared<GameClock>(DateTime::Parse(clockStart)->timePoint(), offset,
                                             [&engine] { return engine.time().unscaledTime(); }));
@@ -257,12 +316,57 @@ int RunApp(int argc, char** argv) {
                 bot.emplace(autoplayOptions, std::cout);
                 options.beforeFrame = [&bot](Engine& e) { bot->Apply(e); };
             }
+            std::optional<Player> player;
+            if (replay) {
+                player.emplace(*replay);
+                options.frames = static_cast<int>(replay->FrameCount());
+                options.frameTimeOf = [&player](long frame) { return player->FrameTime(frame); };
+                options.beforeFrame = [&player, complexity = replay->complexity,
+                                       frame = 0L](Engine& e) mutable {
+                    Game* game = Game::Instance();
+                    if (game && game->LevelController && complexity >= 0)
+                        game->LevelController->complexityOverride = complexity;
+                    player->Apply(e, frame++);
+                };
+            }
+            std::optional<Recorder> recorder;
+            if (!recordPath.empty()) {
+                Recording start;
+                start.seed = seed;
+                start.clock = clockStart;
+                start.utcOffsetSeconds = offset.count();
+                start.scene = scene;
+                start.complexity = autoplay ? autoplayOptions.complexity : -1;
+                if (!store->Loaded())
+                    Debug::Log(
+                        "The save file was not read yet: the recording starts from no saved "
+                        "state, and its replay may differ.");
+                start.prefs = store->Entries();
+                std::ifstream remote(data / HttpRemoteConfigService::kStateFileName);
+                if (remote) start.remoteState = nlohmann::json::parse(remote, nullptr, false);
+                if (start.remoteState.is_discarded()) start.remoteState = nullptr;
+                recorder.emplace(engine, std::move(start));
+                options.beforeFrame = [inner = options.beforeFrame, &recorder](Engine& e) {
+                    if (inner) inner(e);
+                    recorder->Capture();
+                };
+            }
             if (headless) {
                 code = NullBackend().Run(engine, options);
             } else {
                 code = SdlBackend(window).Run(engine, options);
             }
             if (bot) bot->PrintSummary(engine);
+            if (recorder && !recorder->Finish(StateDump()).Save(recordPath)) code = 1;
+            if (replay) {
+                // Key order aside: the file's object comes back sorted.
+                bool same = nlohmann::json(StateDump()) == nlohmann::json(replay->endState);
+                std::cout << "replay: " << replay->FrameCount() << " frames, "
+                          << (same ? "ended in the recorded state"
+                                   : "ended in a different state than recorded")
+                          << "\n";
+                if (!same) code = 1;
+            }
         }
         if (!dumpState.empty() && !WriteStateDump(dumpState)) code = 1;
         // Destruction steps may still save.
@@ -278,6 +382,7 @@ int RunApp(int argc, char** argv) {
     PlayerPrefs::Install(nullptr);
     Debug::Log("Tumblewick stopped.");
     Debug::OpenLogFile("");
+    if (replay) fs::remove_all(data, ec);
     return code;
 }
 

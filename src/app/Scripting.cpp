@@ -45,7 +45,7 @@ void TouchScript::Apply(Engine& engine) {
     Input::Of(engine).SetTouches(tracker_.Update(sources, Screen::Center()));
 }
 
-bool WriteStateDump(const std::string& path) {
+nlohmann::ordered_json StateDump() {
     using nlohmann::ordered_json;
     ordered_json state;
     BreakableCharacter* character = nullptr;
@@ -73,8 +73,14 @@ bool WriteStateDump(const std::string& path) {
         state["character"] = nullptr;
     }
     state["coins"] = PlayerProfile::Coins();
+    state["level"] = PlayerProfile::CurrentLevel();
+    state["levelsPassed"] = PlayerProfile::LevelsPassedCount();
+    return state;
+}
+
+bool WriteStateDump(const std::string& path) {
     std::ofstream out(path);
-    out << state.dump(1) << "\n";
+    out << StateDump().dump(1) << "\n";
     if (!out) {
         Debug::LogError("Cannot write the state dump " + path + ".");
         return false;

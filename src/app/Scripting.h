@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@ private:
 
 // `--dump-state FILE`: the character's parts (name, position, angle, broken), its hit points,
 // whether it is dead, the coins and the flips, as JSON, so two runs can be compared.
+nlohmann::ordered_json StateDump();
 bool WriteStateDump(const std::string& path);
 
 }  // namespace tw

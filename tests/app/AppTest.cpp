@@ -277,4 +277,44 @@ TEST_F(AppTest, TheBotPlaysLevelsAndItsSummaryAgreesWithTheStoredProgress) {
     EXPECT_EQ(QueryInt(db, "SELECT value FROM prefs WHERE key = 'CurrentLevelTriesCount'"), 0);
 }
 
+// A tester records a play-through; the replay plays it headless from the same saved state,
+// in a folder of its own, and ends where the recording did. A tampered file does not.
+TEST_F(AppTest, AReplayEndsInTheRecordedStateAndLeavesTheDataFolderAlone) {
+    fs::create_directories(data);
+    fs::path rec = data / "rec.json", played = data / "played.json";
+    // Progress first, so the recording starts from saved state rather than a fresh profile.
+    ASSERT_EQ(RunGame("--headless --autoplay --levels 3 --seed 5 --data-dir " + data.string()).code,
+              0);
+    Result recorded = RunGame(
+        "--headless --autoplay --levels 3 --seed 6 --clock \"12/23/2026 "
+        "10:00:00\" --record " +
+        rec.string() + " --data-dir " + data.string());
+    ASSERT_EQ(recorded.code, 0) << recorded.output;
+    const int passed =
+        QueryInt(data / "prefs.db", "SELECT value FROM prefs WHERE key = 'LevelsPassedCount'");
+    EXPECT_EQ(passed, 6);
+
+    Result replayed = RunGame("--replay " + rec.string() + " --dump-state " + played.string());
+    EXPECT_EQ(replayed.code, 0) << replayed.output;
+    EXPECT_NE(replayed.output.find("ended in the recorded state"), std::string::npos)
+        << replayed.output;
+    EXPECT_NE(ReadFile(played).find("\"levelsPassed\": 6"), std::string::npos) << ReadFile(played);
+    EXPECT_EQ(
+        QueryInt(data / "prefs.db", "SELECT value FROM prefs WHERE key = 'LevelsPassedCount'"),
+        passed);
+
+    // Without its touches the character never swings: not the recorded end.
+    std::string text = ReadFile(rec);
+    for (size_t at; (at = text.find("\"touches\":")) != std::string::npos;)
+        text.replace(at, 10, "\"ignored\":");
+    std::ofstream(data / "tampered.json") << text;
+    Result tampered = RunGame("--replay " + (data / "tampered.json").string());
+    EXPECT_EQ(tampered.code, 1) << tampered.output;
+    EXPECT_NE(tampered.output.find("ended in a different state than recorded"), std::string::npos);
+
+    Result broken = RunGame("--replay " + (data / "prefs.db").string());
+    EXPECT_EQ(broken.code, 2);
+    EXPECT_NE(broken.output.find("cannot be played: it is not JSON"), std::string::npos);
+}
+
 }  // namespace

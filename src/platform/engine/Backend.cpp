@@ -13,7 +13,7 @@ int NullBackend::Run(Engine& engine, const RunOptions& options) {
     for (long frame = 0; options.frames <= 0 || frame < options.frames; ++frame) {
         if (engine.quitRequested() || StopRequested().load()) break;
         if (options.beforeFrame) options.beforeFrame(engine);
-        engine.Frame(options.frameTime);
+        engine.Frame(options.frameTimeOf ? options.frameTimeOf(frame) : options.frameTime);
     }
     return 0;
 }

@@ -12,6 +12,8 @@ struct RunOptions {
     int frames = 0;
     // Headless: the fixed real time of one frame.
     float frameTime = 1.0f / 60.0f;
+    // Headless: when set, gives each frame's real time instead (a replay's recorded frames).
+    std::function<float(long frame)> frameTimeOf;
     // Called right before each frame, after the backend's own input: scripted touches.
     std::function<void(Engine&)> beforeFrame;
 };

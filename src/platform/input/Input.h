@@ -50,6 +50,8 @@ public:
     void SetTouches(std::vector<Touch> touches);
     // What the game reads: the touches set, less those the block hides.
     const std::vector<Touch>& touches() const { return visible_; }
+    // The touches as set, before the block: what a recording keeps.
+    const std::vector<Touch>& touchesSet() const { return touches_; }
     // While something covers the whole game (a full-screen ad) the game reads no touches;
     // buttons still get presses, which reach UiSystem without passing through here. A touch
     // held when the block ends stays hidden until it lifts, so the tap that closed the cover
@@ -57,6 +59,7 @@ public:
     void SetTouchesBlocked(bool blocked);
     // Keys pressed since the last frame, by name ("F3"): desktop shortcuts.
     void SetKeysPressed(std::vector<std::string> keys) { keysPressed_ = std::move(keys); }
+    const std::vector<std::string>& keysPressed() const { return keysPressed_; }
     bool KeyPressed(std::string_view key) const {
         for (const std::string& k : keysPressed_)
             if (k == key) return true;

@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefStore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -156,6 +157,14 @@ public:
     std::string SaveProblem() const override {
         std::lock_guard lock(mutex_);
         return problem_;
+    }
+
+    std::vector<std::pair<std::string, Value>> Entries() const override {
+        Sync();
+        std::vector<std::pair<std::string, Value>> all(values_.begin(), values_.end());
+        std::sort(all.begin(), all.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        return all;
     }
 
 private:

@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace tw {
 
@@ -50,6 +53,10 @@ public:
     // Why progress cannot be saved right now, e.g. "the save file is locked"; empty when it
     // can. Any thread.
     virtual std::string SaveProblem() const { return {}; }
+
+    using Value = std::variant<int, std::string>;
+    // Every key and its value, sorted by key: what a recorded play-through started from.
+    virtual std::vector<std::pair<std::string, Value>> Entries() const { return {}; }
 };
 
 // The store the game reads and writes, installed by the app (or a test) at start-up.

@@ -69,6 +69,7 @@ Button* UiSystem::ButtonAt(Vec2 screenPoint) const {
 }
 
 void UiSystem::PointerDown(int pointerId, Vec2 screenPoint) {
+    if (observer_) observer_(pointerId, screenPoint, true);
     Button* b = ButtonAt(screenPoint);
     if (!b || !b->interactable) return;
     b->pressed_ = true;
@@ -76,6 +77,7 @@ void UiSystem::PointerDown(int pointerId, Vec2 screenPoint) {
 }
 
 void UiSystem::PointerUp(int pointerId, Vec2 screenPoint) {
+    if (observer_) observer_(pointerId, screenPoint, false);
     auto it = pressed_.find(pointerId);
     if (it == pressed_.end()) return;
     Ref<Button> pressed = it->second;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,12 +30,17 @@ public:
     // A finger, the mouse or a key came down or went up at a screen point.
     void PointerDown(int pointerId, Vec2 screenPoint);
     void PointerUp(int pointerId, Vec2 screenPoint);
+    // Sees every press and release, whoever made it: a recording of a play-through.
+    void SetPointerObserver(std::function<void(int pointerId, Vec2 screenPoint, bool down)> f) {
+        observer_ = std::move(f);
+    }
 
 private:
     Button* ButtonAt(Vec2 screenPoint) const;
 
     Engine& engine_;
     std::map<int, Ref<Button>> pressed_;
+    std::function<void(int, Vec2, bool)> observer_;
 };
 
 enum class TextAnchor {
