@@ -26,14 +26,21 @@ std::string PathOf(const GameObject& object) {
     return path;
 }
 
+std::string Join(const std::string& parentPath, const GameObject& object) {
+    return parentPath.empty() ? object.name() : parentPath + "/" + object.name();
+}
+
 // Transform, activity and layer entries shared by plain objects and template instances.
-void ApplyObjectFields(const json& def, GameObject& object, LoadContext& ctx) {
-    std::string where = PathOf(object);
+// Returns the object's path for messages; paths are built from the parent's, never by
+// walking up, so a deep tree loads in time linear in its size.
+std::string ApplyObjectFields(const json& def, GameObject& object, const std::string& parentPath,
+                              LoadContext& ctx) {
+    std::string where = Join(parentPath, object);
     ctx.location = where;
     if (auto it = def.find("name"); it != def.end()) {
         std::string name;
         if (FieldTraits<std::string>::Load(*it, name, ctx)) object.SetName(name);
-        where = PathOf(object);
+        where = Join(parentPath, object);
         ctx.location = where;
     }
     if (auto it = def.find("active"); it != def.end()) {
@@ -78,10 +85,11 @@ void ApplyObjectFields(const json& def, GameObject& object, LoadContext& ctx) {
             t.SetLocalScale(s);
         }
     }
+    return where;
 }
 
-void LoadComponent(const json& def, GameObject& object, LoadContext& ctx) {
-    std::string where = PathOf(object);
+void LoadComponent(const json& def, GameObject& object, const std::string& where,
+                   LoadContext& ctx) {
     if (!def.is_object() || !def.contains("type") || !def["type"].is_string()) {
         ctx.Error(where, "a component needs a \"type\"");
         return;
@@ -114,8 +122,8 @@ void LoadComponent(const json& def, GameObject& object, LoadContext& ctx) {
 
 // A template instance may change fields of the components on its root:
 // "overrides": {"RollingSaw": {"MoveTime": 2}}.
-void ApplyOverrides(const json& overrides, GameObject& object, LoadContext& ctx) {
-    std::string where = PathOf(object);
+void ApplyOverrides(const json& overrides, GameObject& object, const std::string& where,
+                    LoadContext& ctx) {
     if (!overrides.is_object()) {
         ctx.Error(where, "\"overrides\" must map component types to fields");
         return;
@@ -143,18 +151,27 @@ void ApplyOverrides(const json& overrides, GameObject& object, LoadContext& ctx)
     }
 }
 
+// Deeper than any scene needs, and shallow enough that loading a hostile file cannot run the
+// stack out.
+constexpr int kMaxDepth = 256;
+
 }  // namespace
 
-GameObject* ObjectFactory::Build(const json& def, LoadContext& ctx, ObjectList& out,
-                                 GameObject* parent) {
+GameObject* ObjectFactory::BuildAt(const json& def, LoadContext& ctx, ObjectList& out,
+                                   GameObject* parent, const std::string& parentPath, int depth) {
     if (!def.is_object()) {
-        ctx.Error(parent ? PathOf(*parent) : "", "an object must be a JSON object");
+        ctx.Error(parentPath, "an object must be a JSON object");
+        return nullptr;
+    }
+    if (depth > kMaxDepth) {
+        ctx.Error(parentPath,
+                  "objects are nested more than " + std::to_string(kMaxDepth) + " levels deep");
         return nullptr;
     }
     GameObject* object = nullptr;
     if (auto it = def.find("template"); it != def.end()) {
         TemplateRef source;
-        ctx.location = parent ? PathOf(*parent) : "";
+        ctx.location = parentPath;
         if (!FieldTraits<TemplateRef>::Load(*it, source, ctx) || !source) return nullptr;
         CloneMap map;
         object = Clone(source->root(), out, map);
@@ -164,21 +181,21 @@ GameObject* ObjectFactory::Build(const json& def, LoadContext& ctx, ObjectList& 
         object = owned.get();
         Place(*object, parent, out, std::move(owned));
     }
-    ApplyObjectFields(def, *object, ctx);
-    if (auto it = def.find("overrides"); it != def.end()) ApplyOverrides(*it, *object, ctx);
+    const std::string where = ApplyObjectFields(def, *object, parentPath, ctx);
+    if (auto it = def.find("overrides"); it != def.end()) ApplyOverrides(*it, *object, where, ctx);
     object->RefreshActiveInHierarchy(!parent || parent->activeInHierarchy_);
 
     if (auto it = def.find("components"); it != def.end()) {
         if (!it->is_array())
-            ctx.Error(PathOf(*object), "\"components\" must be a list");
+            ctx.Error(where, "\"components\" must be a list");
         else
-            for (const json& c : *it) LoadComponent(c, *object, ctx);
+            for (const json& c : *it) LoadComponent(c, *object, where, ctx);
     }
     if (auto it = def.find("children"); it != def.end()) {
         if (!it->is_array())
-            ctx.Error(PathOf(*object), "\"children\" must be a list");
+            ctx.Error(where, "\"children\" must be a list");
         else
-            for (const json& c : *it) Build(c, ctx, out, object);
+            for (const json& c : *it) BuildAt(c, ctx, out, object, where, depth + 1);
     }
     for (auto& [key, value] : def.items()) {
         static const char* known[] = {"name",     "active",  "layer",    "position",
@@ -186,9 +203,14 @@ GameObject* ObjectFactory::Build(const json& def, LoadContext& ctx, ObjectList& 
                                       "children", "comment", "overrides"};
         bool ok = false;
         for (const char* k : known) ok = ok || key == k;
-        if (!ok) ctx.Error(PathOf(*object), "unknown entry \"" + key + "\"");
+        if (!ok) ctx.Error(where, "unknown entry \"" + key + "\"");
     }
     return object;
+}
+
+GameObject* ObjectFactory::Build(const json& def, LoadContext& ctx, ObjectList& out,
+                                 GameObject* parent) {
+    return BuildAt(def, ctx, out, parent, parent ? PathOf(*parent) : "", 0);
 }
 
 GameObject* ObjectFactory::Clone(const GameObject& source, ObjectList& out, CloneMap& map) {

@@ -39,6 +39,10 @@ public:
     // Clones `source` and its subtree into `out`; references into the tree are remapped to
     // the clone, references outside it are kept.
     static GameObject* Clone(const GameObject& source, ObjectList& out, CloneMap& map);
+
+private:
+    static GameObject* BuildAt(const nlohmann::json& def, LoadContext& ctx, ObjectList& out,
+                               GameObject* parent, const std::string& parentPath, int depth);
 };
 
 }  // namespace tw

@@ -150,5 +150,29 @@ TEST_F(TemplateTest, BrokenFilesReportFileObjectAndField) {
     EXPECT_GE(assets->errorCount(), 7);
 }
 
+// A chain of objects deep enough to run the loader's stack out is refused; one a scene could
+// use loads, with each object's path in its messages.
+TEST_F(TemplateTest, NestingIsCappedAndDeepPathsStayRight) {
+    auto chain = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += R"({"name": "L", "children": [)";
+        text += R"({"name": "End", "components": [{"type": "Limb", "bogus": 1}]})";
+        for (int i = 0; i < depth; ++i) text += "]}";
+        return text;
+    };
+    {
+        test::LogCapture log;
+        Write("templates/deep", chain(200));
+        ASSERT_TRUE(assets->LoadTemplate("templates/deep"));
+        std::string path;
+        for (int i = 0; i < 200; ++i) path += "L/";
+        EXPECT_TRUE(log.Contains(path + "End.Limb.bogus: unknown field"));
+    }
+    test::LogCapture log;
+    Write("templates/deeper", chain(100000));
+    assets->LoadTemplate("templates/deeper");
+    EXPECT_TRUE(log.Contains("nested more than 256 levels deep"));
+}
+
 }  // namespace
 }  // namespace tw
