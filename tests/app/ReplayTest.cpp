@@ -17,7 +17,8 @@ TEST(Recording, HeldTouchesShareOneRunAndSurviveTheFile) {
     rec.seed = UINT64_MAX;
     rec.clock = "12/23/2026 10:00:00";
     rec.prefs = {{"Coins", 12}, {"result_gdpr", std::string("1")}};
-    FrameInput idle{.dt = 1.0f / 60};
+    FrameInput idle;
+    idle.dt = 1.0f / 60;
     FrameInput held = idle;
     held.touches = {{0, {640, 360}, TouchPhase::Stationary}};
     FrameInput press = idle;
