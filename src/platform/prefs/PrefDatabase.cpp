@@ -444,6 +444,7 @@ void PrefDatabase::Disconnect(bool checkpoint) {
 void PrefDatabase::ReportFailure(int rc, const std::string& message, bool unread) {
     // One line per kind of trouble, not one per retry.
     int primary = rc & 0xff;
+    failureCode_ = rc;
     if (primary == failure_) return;
     failure_ = primary;
     Debug::LogError("prefs: cannot " + std::string(unread ? "read " : "save to ") + path_ + " (" +
@@ -468,6 +469,8 @@ std::string PrefDatabase::Problem() const {
         case SQLITE_FULL:
             return "the disk is full";
         case SQLITE_READONLY:
+            // SQLite cannot make the -wal or -journal in a folder it may not write.
+            if (failureCode_ == SQLITE_READONLY_DIRECTORY) return "the folder is read-only";
             return "the save file is read-only";
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:

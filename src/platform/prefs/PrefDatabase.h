@@ -80,6 +80,7 @@ private:
     ValueMap mirror_;
     bool fresh_ = false;    // the file was just replaced and lacks the mirror's rows
     int failure_ = 0;       // the primary code of the last reported failure, 0 when fine
+    int failureCode_ = 0;   // its extended code: tells a read-only folder from a read-only file
     std::string damage_;    // why the file was judged damaged or not ours
     bool foreign_ = false;  // the file moved aside is someone else's, not damaged
     std::string refusal_;   // why this file is never written this run; empty when it may be
