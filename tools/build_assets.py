@@ -29,7 +29,8 @@ GROUPS = [("characters", characters), ("tiles", tiles), ("sandbox", sandbox), ("
 def describe(names):
     if len(names) == 1:
         return f"assets/{names[0]}.json"
-    return f"{len(names)} files in assets/{os.path.dirname(names[0])}/"
+    folder = os.path.commonpath([os.path.dirname(n) for n in names])
+    return f"{len(names)} files in assets/{folder + '/' if folder else ''}"
 
 
 def main():

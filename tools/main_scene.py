@@ -7,10 +7,10 @@ import characters
 import tiles
 from scenegen.refs import ref
 from scenegen.rock import edge_line, jagged
-from screens import coins, failed, flashes, frame_rate, lobby, passed, playing, save_notice
+from screens import coins, failed, flashes, frame_rate, lobby, passed, playing, reward, save_notice
 
 # Scene order: of two top-level elements with the same sortingOrder, the later draws on top.
-SCREENS = [lobby, playing, failed, passed, coins, save_notice, flashes, frame_rate]
+SCREENS = [lobby, playing, failed, passed, reward, coins, save_notice, flashes, frame_rate]
 CEILING, FLOOR = 5.8, -4.2  # world heights of the tiles' faces
 
 
@@ -100,6 +100,7 @@ def game_manager():
          "LevelStartText": ref("Playing/From/Number", "Text"), "LevelFinishText": ref("Playing/To/Number", "Text"),
          "LevelPassedScreen": ref("Passed"), "levelPassedBlinkPanel": ref("Finish Flash", "BlinkPanel"),
          "LevelPassedText": ref("Passed/Title", "Text"),
+         "questManager": ref("Lobby/Quests", "DailyQuestsManager"), "rewardGiver": ref("Reward", "RewardGiver"),
          "CharacterPrefabs": characters.TEMPLATES}]}
 
 
@@ -109,4 +110,4 @@ def scene():
 
 
 def files():
-    return [("scenes/Main", scene())]
+    return reward.files() + [("scenes/Main", scene())]

@@ -135,7 +135,8 @@ int RunApp(int argc, char** argv) {
                        : std::string("expected increasing pairs like 0.5-1.2,2-2.4");
         });
     cli.add_option("--dump-state", dumpState,
-                   "At exit, write the character's parts, hit points, coins and flips as JSON");
+                   "At exit, write the character's parts, hit points, coins, flips, level and "
+                   "daily quests as JSON");
     Autoplay::Options autoplayOptions;
     bool autoplay = false;
     auto* autoplayFlag = cli.add_flag(

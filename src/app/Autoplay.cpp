@@ -11,6 +11,7 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "meta/RewardGiver.h"
 #include "platform/ads/DesktopAdService.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collision2D.h"
@@ -70,7 +71,8 @@ void Autoplay::Apply(Engine& engine) {
         game->LevelController->complexityOverride = options_.complexity;
     Watch(engine);
     PointerSources sources;
-    if (!WatchAd(engine, sources) && Decide(engine)) sources.fingers[0] = Screen::Center();
+    if (!WatchAd(engine, sources) && !WatchReward(engine) && Decide(engine))
+        sources.fingers[0] = Screen::Center();
     Input::Of(engine).SetTouches(tracker_.Update(sources, Screen::Center()));
 }
 
@@ -98,6 +100,35 @@ bool Autoplay::WatchAd(Engine& engine, PointerSources& sources) {
             adPressedAt_ = at;
         }
     }
+    return true;
+}
+
+bool Autoplay::WatchReward(Engine& engine) {
+    Game* game = Game::Instance();
+    GameManager* manager = game ? game->GameManager.get() : nullptr;
+    RewardGiver* giver = manager ? manager->rewardGiver.get() : nullptr;
+    if (!giver || !giver->gameObject().activeInHierarchy()) {
+        rewardSeenAt_ = -1;
+        return false;
+    }
+    // Paid once the video closes; until then the screen only waits.
+    if (giver->waitingForVideo()) return true;
+    const double now = engine.time().unscaledTime();
+    if (rewardSeenAt_ < 0) rewardSeenAt_ = now;
+    holding_ = false;
+    // A person reads the reward and watches it count before tapping.
+    if (now - rewardSeenAt_ < 1.2) return true;
+    Transform* main = giver->transform().Find("Panel/Main");
+    auto* rect = main ? main->gameObject().GetComponent<RectTransform>() : nullptr;
+    if (!rect) return true;
+    Vec2 at = rect->ScreenRect().center();
+    UiSystem::Of(engine).PointerDown(TouchTracker::kMouseId, at);
+    adPressedAt_ = at;  // lifted next frame, as an ad's button is
+    rewardSeenAt_ = -1;
+    ++rewardsCollected_;
+    changedAt_ = engine.time().time();
+    lobbyAt_ = -1;
+    bestAt_ = -1;
     return true;
 }
 
@@ -276,7 +307,8 @@ void Autoplay::PrintSummary(Engine& engine) {
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     double simulated = engine.time().time();
-    out_ << "levels passed: " << passed_ << ", attempts: " << attempts_ << std::endl;
+    out_ << "levels passed: " << passed_ << ", attempts: " << attempts_
+         << ", quest rewards collected: " << rewardsCollected_ << std::endl;
     for (auto& [band, counts] : bands_) {
         auto [p, a] = counts;
         out_ << "complexity " << BandName(band) << ": passed " << p << " of " << a << " ("

@@ -17,7 +17,9 @@ class Engine;
 // `--autoplay`: a player made of code. It only presses and lifts one finger, as a person
 // would, from what a person sees: where the character is and how it moves, the rope, the
 // saws and the level. An ad on screen it waits out, tapping an interstitial's close button as
-// soon as it shows. It prints a line per attempt and a summary, and asks the game to quit
+// soon as it shows; a quest reward it collects with the main button, after a look at it (so it
+// sometimes watches the video for the doubled reward). It prints a line per attempt and a
+// summary, and asks the game to quit
 // once it has passed `levels` levels or made `attempts` attempts (0: no limit).
 class Autoplay {
 public:
@@ -51,6 +53,8 @@ private:
     void Watch(Engine& engine);
     // True while an ad covers the game: the finger is the ad's, in `sources`.
     bool WatchAd(Engine& engine, PointerSources& sources);
+    // True while the quest reward screen is up; taps its main button after a look.
+    bool WatchReward(Engine& engine);
     bool Decide(Engine& engine);
     void LookAtSaws(Engine& engine);
     // The closest a path comes to a saw within the look-ahead: free flight, or pulled by a
@@ -69,6 +73,8 @@ private:
     bool holding_ = false;
     bool consentPressed_ = false;
     std::optional<Vec2> adPressedAt_;  // where the finger went down on an ad's button
+    double rewardSeenAt_ = -1;         // when the open reward screen was first seen
+    int rewardsCollected_ = 0;
     double changedAt_ = -1;
     double lobbyAt_ = -1;
     float bestX_ = 0;

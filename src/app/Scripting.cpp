@@ -10,6 +10,8 @@
 #include "character/FlipCounter.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
+#include "meta/DailyQuestsManager.h"
+#include "meta/Quest.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Screen.h"
@@ -73,6 +75,26 @@ nlohmann::ordered_json StateDump() {
         state["character"] = nullptr;
     }
     state["coins"] = PlayerProfile::Coins();
+    ordered_json quests = ordered_json::array();
+    DailyQuestsManager* questManager = nullptr;
+    if (Game* game = Game::Instance(); game && game->GameManager)
+        questManager = game->GameManager->questManager.get();
+    if (questManager)
+        for (const auto& q : questManager->Quests) {
+            const bool levels = dynamic_cast<LevelPassedQuest*>(q.get());
+            const bool coins = dynamic_cast<CoinsCollectedQuest*>(q.get());
+            quests.push_back({{"kind", levels  ? "levels"
+                                       : coins ? "coins"
+                                               : "flips"},
+                              {"target", q->CountNeeded},
+                              {"reward", q->Reward},
+                              {"counter", levels  ? PlayerProfile::LevelsPassedToday()
+                                          : coins ? PlayerProfile::CoinsCollectedToday()
+                                                  : PlayerProfile::FlipsToday()},
+                              {"progress", q->Progress()}});
+        }
+    state["quests"] = quests;
+    state["questDay"] = PlayerProfile::GetQuestExpirationDay().ToShortDateString();
     state["level"] = PlayerProfile::CurrentLevel();
     state["levelsPassed"] = PlayerProfile::LevelsPassedCount();
     return state;

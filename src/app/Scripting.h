@@ -28,7 +28,8 @@ private:
 };
 
 // `--dump-state FILE`: the character's parts (name, position, angle, broken), its hit points,
-// whether it is dead, the coins and the flips, as JSON, so two runs can be compared.
+// whether it is dead, the coins, the flips, the level and the daily quests with their day, as
+// JSON, so two runs can be compared.
 nlohmann::ordered_json StateDump();
 bool WriteStateDump(const std::string& path);
 

@@ -6,6 +6,8 @@
 #include "effects/BlinkPanel.h"
 #include "game/Game.h"
 #include "game/LevelController.h"
+#include "meta/DailyQuestsManager.h"
+#include "meta/RewardGiver.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
@@ -42,6 +44,8 @@ void GameManager::Reflect(TypeBuilder<GameManager>& b) {
         .Field("damageBlinkPanel", &GameManager::damageBlinkPanel)
         .Field("cameraControl", &GameManager::cameraControl)
         .Field("levelController", &GameManager::levelController)
+        .Field("questManager", &GameManager::questManager)
+        .Field("rewardGiver", &GameManager::rewardGiver)
         .Field("LobbyScreen", &GameManager::LobbyScreen)
         .Field("levelNumberText", &GameManager::levelNumberText)
         .Field("LevelFailedScreen", &GameManager::LevelFailedScreen)
@@ -55,6 +59,8 @@ void GameManager::Reflect(TypeBuilder<GameManager>& b) {
         .Field("LevelPassedText", &GameManager::LevelPassedText)
         .Field("CharacterPrefabs", &GameManager::CharacterPrefabs)
         .Field("character", &GameManager::character)
+        .Action("ReleaseReward", &GameManager::ReleaseReward)
+        .Action("ReleaseDoubleReward", &GameManager::ReleaseDoubleReward)
         // After the level controller (its progress is read here in the same frame), before
         // the camera, whose start step looks at the character made here.
         .ExecutionOrder(-20);
@@ -73,7 +79,7 @@ void GameManager::Awake() {
 void GameManager::Start() {
     AnalyticSystem::ReportLoginEvent();
     RespawnCharacter();
-    // The daily quests are initialised here once they exist.
+    if (DailyQuestsManager* quests = questManager.get()) quests->InitializeQuests();
     SetTexts();
 }
 
@@ -176,8 +182,9 @@ void GameManager::HandleDeath(float dt) {
         CheckDailyQuests();
     }
     respawnDelay -= dt;
-    // With the quest reward screen open the respawn will wait for its buttons.
-    if (respawnDelay > 0) return;
+    // With the quest reward screen open the countdown runs on and the respawn waits for the
+    // screen's buttons.
+    if (respawnDelay > 0 || RewardScreenOpen()) return;
     respawnHandled = true;
     respawnDelay = kRespawnDelay;
     TryShowAdAndRespawnCharacter();
@@ -209,7 +216,11 @@ void GameManager::HandlePassedLevel(float dt) {
     }
     nextLevelDelay -= dt;
     if (nextLevelDelay > 0 || !autoNextLevel || respawnHandled) return;
-    // An open quest reward screen will hold the move on here.
+    if (RewardScreenOpen()) {
+        // From now on only the reward screen's buttons move on.
+        autoNextLevel = false;
+        return;
+    }
     blinked = false;
     nextLevelDelay = kNextLevelDelay;
     Show(LevelPassedScreen, false);

@@ -11,9 +11,11 @@ namespace tw {
 class BlinkPanel;
 class BreakableCharacter;
 class CameraControl;
+class DailyQuestsManager;
 class GameConfiguration;
 class Image;
 class LevelController;
+class RewardGiver;
 class Text;
 
 // The session loop: lobby, play, failed or passed, lobby again. Each frame it watches the
@@ -32,6 +34,7 @@ public:
     Ref<BlinkPanel> damageBlinkPanel;
     Ref<CameraControl> cameraControl;
     Ref<tw::LevelController> levelController;
+    Ref<DailyQuestsManager> questManager;
     // A quest reward screen or the rate-us popup opened since this level began: no ad then.
     bool questCompletedLastLevel = false;
     bool rateUsPopupShownLastLevel = false;
@@ -54,6 +57,8 @@ public:
     float respawnDelay = kRespawnDelay;
     Ref<BreakableCharacter> character;
     bool levelStartHandled = false;
+    // The quest reward screen: its object being active means the screen is open.
+    Ref<tw::RewardGiver> rewardGiver;
 
     static void Reflect(TypeBuilder<GameManager>& b);
     void Awake() override;
@@ -72,6 +77,10 @@ public:
     void TryShowAdAndRespawnCharacter();
     void UpdatePlayerPerformanceByCompletedLevel();
     void CheckDailyQuests();
+    void CheckRateUs();
+    // The quest reward screen's buttons: pay, then the next level or a restart.
+    void ReleaseReward();
+    void ReleaseDoubleReward();
     void CheckRatingEvent();
     void CheckShopToActivate();
 
@@ -79,6 +88,8 @@ private:
     // The character the player plays: the stored choice, else the first template.
     const Template* ChosenCharacter() const;
     const GameConfiguration& Configuration() const;
+    bool RewardScreenOpen() const;
+    void MoveOnAfterReward();
     void SetTexts();
     // The steps of one frame, in order.
     void CheckLevelStart();

@@ -8,6 +8,9 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "meta/DailyQuestsManager.h"
+#include "meta/Quest.h"
+#include "meta/RewardGiver.h"
 #include "platform/engine/Math.h"
 #include "profile/PlayerProfile.h"
 #include "services/AdController.h"
@@ -75,8 +78,50 @@ void GameManager::UpdatePlayerPerformanceByCompletedLevel() {
     PlayerProfile::SetCurrentLevelTriesCount(0);
 }
 
-// The quests, the ladder and the shop are not in the game yet.
-void GameManager::CheckDailyQuests() {}
+bool GameManager::RewardScreenOpen() const {
+    const RewardGiver* giver = rewardGiver.get();
+    return giver && giver->gameObject().activeSelf();
+}
+
+void GameManager::CheckDailyQuests() {
+    DailyQuestsManager* quests = questManager.get();
+    RewardGiver* giver = rewardGiver.get();
+    if (!quests || !giver || !quests->AnyQuestCompleted() || RewardScreenOpen()) return;
+    if (GameObject* passed = LevelPassedScreen.get()) passed->SetActive(false);
+    giver->QuestToPresent = quests->GetFirstCompletedQuest();
+    giver->gameObject().SetActive(true);
+    questCompletedLastLevel = true;
+}
+
+// The rate-us popup is not in the game yet.
+void GameManager::CheckRateUs() {}
+
+void GameManager::ReleaseReward() {
+    RewardGiver* giver = rewardGiver.get();
+    // The level already moved on when the video was asked for; a second press must not
+    // move it again.
+    if (giver && giver->waitingForVideo()) return;
+    if (giver) giver->GiveReward();
+    CheckRateUs();
+    MoveOnAfterReward();
+}
+
+void GameManager::ReleaseDoubleReward() {
+    RewardGiver* giver = rewardGiver.get();
+    if (giver && giver->waitingForVideo()) return;
+    if (giver) giver->GiveDoubleReward();
+    MoveOnAfterReward();
+}
+
+void GameManager::MoveOnAfterReward() {
+    LevelController* level = levelController.get();
+    if (level && level->LevelPassed)
+        LoadNextLevel();
+    else
+        ResetLevel();
+}
+
+// The ladder and the shop are not in the game yet.
 void GameManager::CheckRatingEvent() {}
 void GameManager::CheckShopToActivate() {}
 

@@ -1,7 +1,6 @@
 #include "game/GameTypes.h"
 
 #include "character/CharacterTypes.h"
-#include "game/CoinBalanceLabel.h"
 #include "game/ConsentScreen.h"
 #include "game/FrameReadoutToggle.h"
 #include "game/Game.h"
@@ -10,6 +9,7 @@
 #include "game/Sandbox.h"
 #include "game/SaveNotice.h"
 #include "game/loading.h"
+#include "meta/MetaTypes.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/engine/Reflection.h"
 #include "services/GameConfiguration.h"
@@ -31,11 +31,11 @@ void RegisterGameTypes() {
     r.Register<ConsentScreen>("ConsentScreen");
     r.Register<Sandbox>("Sandbox");
     r.Register<FrameReadoutToggle>("FrameReadoutToggle");
-    r.Register<CoinBalanceLabel>("CoinBalanceLabel");
     r.Register<SaveNotice>("SaveNotice");
     r.Register<RemoteConfigManager>("RemoteConfigManager");
     r.Register<SocialInitController>("SocialInitController");
     RegisterCharacterTypes();
+    RegisterMetaTypes();
 }
 
 }  // namespace tw

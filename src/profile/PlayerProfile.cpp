@@ -1,6 +1,7 @@
 #include "profile/PlayerProfile.h"
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -240,13 +241,27 @@ const T& Get(T State::*field) {
     return S().*field;
 }
 
+// A stored integer, or nothing when the key holds text: the store answers its default for a
+// value of the other kind, so two defaults tell.
+std::optional<int> StoredInt(const char* key) {
+    int low = PlayerPrefs::GetInt(key, INT32_MIN), high = PlayerPrefs::GetInt(key, INT32_MAX);
+    if (low == INT32_MIN && high == INT32_MAX) return std::nullopt;
+    return low;
+}
+
+// A quest as stored, or null for a new set. Text, a target below 1 (complete forever, paying
+// at every check) or a negative reward (taking coins) is no quest.
 template <class Q>
 std::unique_ptr<Q> ReadQuest(const QuestKeys& keys) {
     if (!PlayerPrefs::HasKey(keys.countNeeded)) return nullptr;
-    auto quest = std::make_unique<Q>();
-    quest->CountNeeded = PlayerPrefs::GetInt(keys.countNeeded);
-    quest->Reward = PlayerPrefs::GetInt(keys.reward, 0);
-    return quest;
+    std::optional<int> countNeeded = StoredInt(keys.countNeeded);
+    std::optional<int> reward = PlayerPrefs::HasKey(keys.reward) ? StoredInt(keys.reward) : 0;
+    if (!countNeeded || !reward || *countNeeded < 1 || *reward < 0) {
+        Debug::LogError(std::string("The stored ") + keys.countNeeded + " and " + keys.reward +
+                        " are not a quest; a new set replaces them.");
+        return nullptr;
+    }
+    return std::make_unique<Q>(*countNeeded, *reward);
 }
 
 void WriteQuest(const Quest& quest, const QuestKeys& keys) {

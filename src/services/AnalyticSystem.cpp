@@ -9,22 +9,13 @@
 #include "game/Game.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Math.h"
 #include "profile/PlayerProfile.h"
 #include "services/GameConfiguration.h"
 
 namespace tw {
 
 namespace {
-
-// The cast alone is undefined for values outside int32.
-int32_t TruncateToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 // An event must still go out before the root exists or while it lacks its settings.
 const GameConfiguration& CurrentConfiguration() {

@@ -67,3 +67,22 @@ def badge(name, x, y):
     return {"name": name, "components": [rect((0.5, y), size=(64, 64), pos=(x, 0)), image(GOLD, 32)],
             "children": [{"name": "Number", "components": [rect((0, 0), (1, 1)),
                                                            text("1", 30, True, INK, False)]}]}
+
+
+def coin_icon(name, anchor, pos, size):
+    """A gold disc with a lighter inner disc: the coin as the interface shows it."""
+    inner = round(size * 0.6)
+    return {"name": name, "components": [rect(anchor, size=(size, size), pos=pos), image(GOLD, size / 2)],
+            "children": [{"name": "Inner", "components": [rect((0.5, 0.5), size=(inner, inner)),
+                                                          image("#ffd75e", inner / 2)]}]}
+
+
+def button(name, anchor, pos, size, label, label_size, target, component, action, primary=True):
+    """A rounded button bound to a component's action; primary ones are gold."""
+    colour, ink = (GOLD, INK) if primary else ("#26304e", "#f5d27a")
+    return {"name": name, "components": [rect(anchor, size=size, pos=pos),
+                                         {"type": "Image", "color": colour, "cornerRadius": size[1] / 2},
+                                         {"type": "Button", "target": target, "component": component,
+                                          "action": action}],
+            "children": [{"name": "Label", "components": [rect((0, 0), (1, 1)),
+                                                          text(label, label_size, True, ink, False)]}]}

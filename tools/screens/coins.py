@@ -10,4 +10,4 @@ def build():
                                                                 image("#ffd75e", 12)]}]},
                  {"name": "Amount", "components": [rect((0, 0), (1, 1), pos=(-56, 0)),
                                                    text("0", COUNTER, True, align="Right"),
-                                                   {"type": "CoinBalanceLabel"}]}]}]
+                                                   {"type": "CoinsCounter"}]}]}]

@@ -1,5 +1,49 @@
-"""Before the first touch: the level number and a hint that pulses once when shown."""
-from scenegen.ui import COUNTER, TITLE, full, pulse, rect, text
+"""Before the first touch: the level number, a hint that pulses once when shown, and the daily
+quests on the left, clear of the character on its rope."""
+from scenegen.refs import ref
+from scenegen.ui import COUNTER, GOLD, PANEL, SECONDARY, TITLE, coin_icon, full, image, pulse, rect, text
+
+ROW_HEIGHT = 78
+
+
+def quest_row(i):
+    """Row i (1..3): the description, the reward beside a coin, and a progress bar."""
+    y = -84 - (i - 1) * ROW_HEIGHT
+    fill = {"name": "Fill", "components": [
+        rect((0, 0), (1, 1)), {"type": "Image", "color": GOLD, "cornerRadius": 6,
+                                "fillMethod": "Horizontal", "fillAmount": 0, "raycastTarget": False}]}
+    return {"name": f"Quest {i}", "components": [rect((0, 1), (1, 1), size=(-32, ROW_HEIGHT - 8), pos=(0, y),
+                                                      pivot=(0.5, 1))],
+            "children": [
+                {"name": "Name", "components": [rect((0, 1), (1, 1), size=(-96, 32), pos=(-48, -4), pivot=(0.5, 1)),
+                                                text("Complete 15 levels", SECONDARY - 3, False, align="Left")]},
+                {"name": "Reward", "components": [rect((1, 1), size=(80, 32), pos=(-32, -4), pivot=(1, 1)),
+                                                  text("20", SECONDARY - 1, True, GOLD, align="Right")]},
+                coin_icon("Coin", (1, 1), (-14, -20), 22),
+                {"name": "Bar", "components": [rect((0, 0), (1, 0), size=(0, 12), pos=(0, 14), pivot=(0.5, 0)),
+                                               image("#0c1226c0", 6)], "children": [fill]},
+            ]}
+
+
+def quests():
+    rows = [quest_row(i) for i in (1, 2, 3)]
+    refs = {"ExpirationText": ref("Lobby/Quests/Expires", "Text")}
+    for i in (1, 2, 3):
+        refs[f"Quest{i}NameText"] = ref(f"Lobby/Quests/Quest {i}/Name", "Text")
+        refs[f"Quest{i}RewardText"] = ref(f"Lobby/Quests/Quest {i}/Reward", "Text")
+        refs[f"Quest{i}ProgressImage"] = ref(f"Lobby/Quests/Quest {i}/Bar/Fill", "Image")
+    return {"name": "Quests", "components": [
+        rect((0, 0.5), size=(400, 96 + 3 * ROW_HEIGHT), pos=(28, 20), pivot=(0, 0.5)), image(PANEL, 22),
+        {"type": "DailyQuestsManager", **refs},
+        # The manager fills the rows once; this brings them up to date each time the lobby shows.
+        {"type": "QuestPanelRefresh", "Quests": ref("Lobby/Quests", "DailyQuestsManager")}],
+        "children": [
+            {"name": "Title", "components": [rect((0, 1), size=(240, 40), pos=(20, -16), pivot=(0, 1)),
+                                             text("Daily quests", SECONDARY + 3, True, align="Left")]},
+            {"name": "Expires", "components": [rect((0, 1), size=(240, 28), pos=(20, -52), pivot=(0, 1)),
+                                               text("Expire in 23h 59m", SECONDARY - 6, False, "#aab4cc",
+                                                    False, align="Left")]},
+            *rows]}
 
 
 def build():
@@ -9,4 +53,5 @@ def build():
         {"name": "Hint", "components": [rect((0.5, 0.16), size=(900, 56)),
                                         text("Tap to start", COUNTER, False, "#e8ecf8"),
                                         pulse(0.1, 0.5, 0.35)]},
+        quests(),
     ]}]

@@ -13,6 +13,14 @@ constexpr int SaturatingAdd(int a, int b) {
     return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum);
 }
 
+// Toward zero and held to the int range: the cast alone is undefined outside it.
+inline int32_t TruncateToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (value <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 struct Vec2 {
     float x = 0, y = 0;
 

@@ -26,4 +26,13 @@ Rect RectTransform::ScreenRect(const Rect& screen) const {
     return Layout(parent ? parent->ScreenRect(screen) : screen);
 }
 
+Vec2 RectTransform::ScreenPoint() const {
+    Rect r = ScreenRect();
+    return {r.x + r.width * pivot.x, r.y + r.height * pivot.y};
+}
+
+void RectTransform::MoveTo(Vec2 screenPoint) {
+    anchoredPosition = anchoredPosition + (screenPoint - ScreenPoint());
+}
+
 }  // namespace tw

@@ -33,6 +33,10 @@ public:
     // The element's rectangle on a screen of `screen` (the design bounds by default), through
     // every RectTransform above it.
     Rect ScreenRect(const Rect& screen = Screen::Bounds()) const;
+    // Where the pivot sits on the design screen, and moving it there: what moves a UI
+    // element across screens (flying icons) without caring which parent holds it.
+    Vec2 ScreenPoint() const;
+    void MoveTo(Vec2 screenPoint);
     // The nearest RectTransform above this one, if any.
     RectTransform* ParentRect() const;
 };

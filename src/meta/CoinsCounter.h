@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
+
+namespace tw {
+
+class Text;
+
+// The balance label: follows the live balance, except that after AnimateCounter it holds the
+// old balance for a freeze, then counts up to the new one.
+class CoinsCounter : public Component {
+public:
+    float Delay = 0;
+    float AnimationTime = 0;
+    float AnimationAmount = 0;
+    Ref<Text> counterText;
+    int originalCoinsCount = 0;
+    float delayTimer = 0;
+    float animationTimer = 0;
+
+    static void Reflect(TypeBuilder<CoinsCounter>&) {}
+    void Start() override;
+    void Update() override;
+    // Call before the coins are credited: it takes the balance at the call.
+    void AnimateCounter(float delay, float animTime, int animAmount);
+
+private:
+    void Show(int value);
+    int shown_ = 0;
+    bool showing_ = false;
+};
+
+// A reward amount that counts up from 0 each time its screen is shown.
+class CoinsAnimatedCounter : public Component {
+public:
+    int Amount = 0;
+    float CountTime = 0;
+    float timer = 0;
+    int counter = 0;
+
+    static void Reflect(TypeBuilder<CoinsAnimatedCounter>& b);
+    void OnEnable() override;
+    void Update() override;
+};
+
+}  // namespace tw

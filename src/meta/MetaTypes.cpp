@@ -1,0 +1,23 @@
+#include "meta/MetaTypes.h"
+
+#include "meta/CoinsCounter.h"
+#include "meta/DailyQuestsManager.h"
+#include "meta/QuestPanelRefresh.h"
+#include "meta/RewardCoins.h"
+#include "meta/RewardGiver.h"
+#include "platform/engine/Reflection.h"
+
+namespace tw {
+
+void RegisterMetaTypes() {
+    auto& r = TypeRegistry::Get();
+    r.Register<DailyQuestsManager>("DailyQuestsManager");
+    r.Register<QuestPanelRefresh>("QuestPanelRefresh");
+    r.Register<RewardGiver>("RewardGiver");
+    r.Register<RewardCoinsSpawner>("RewardCoinsSpawner");
+    r.Register<RewardCoin>("RewardCoin");
+    r.Register<CoinsCounter>("CoinsCounter");
+    r.Register<CoinsAnimatedCounter>("CoinsAnimatedCounter");
+}
+
+}  // namespace tw

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace tw {
+
+void RegisterMetaTypes();
+
+}  // namespace tw

@@ -1,0 +1,15 @@
+#include "meta/QuestPanelRefresh.h"
+
+#include "meta/DailyQuestsManager.h"
+
+namespace tw {
+
+void QuestPanelRefresh::Reflect(TypeBuilder<QuestPanelRefresh>& b) {
+    b.Field("Quests", &QuestPanelRefresh::Quests);
+}
+
+void QuestPanelRefresh::OnEnable() {
+    if (DailyQuestsManager* quests = Quests.get()) quests->FillPanel();
+}
+
+}  // namespace tw

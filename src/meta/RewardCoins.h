@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
+
+namespace tw {
+
+// Creates the coin icons of a payout around itself, flying to FlyPoint. UI elements: their
+// positions are the pivots' points on the design screen.
+class RewardCoinsSpawner : public Component {
+public:
+    TemplateRef CoinsPrefab;
+    float SpawnRadius = 0;
+    Ref<GameObject> FlyPoint;
+    Ref<GameObject> ParentCanvas;
+    // One icon per coin up to this many: a reward of a million coins must not make a million
+    // objects in one frame. The counters still count the whole amount.
+    int MaxIcons = 40;
+
+    static void Reflect(TypeBuilder<RewardCoinsSpawner>& b);
+    void SpawnCoins(int Amount);
+};
+
+// One flying coin icon: waits, holds a random moment, flies to its point, removes itself.
+class RewardCoin : public Component {
+public:
+    float FlyDelay = 0;
+    Vec3 FlyPoint;
+    float FlyTime = 0;
+    float FlyRandomDelta = 0;
+    float delayTimer = 0, flyTimer = 0;
+    Vec3 startPositionOffset, targetPositionOffset, parentPosition;
+    bool vibrated = false;
+
+    static void Reflect(TypeBuilder<RewardCoin>& b);
+    void OnEnable() override;
+    void Start() override;
+    void FixedUpdate() override;
+
+private:
+    Vec3 ParentPosition() const;
+    Vec3 Position() const;
+};
+
+}  // namespace tw
