@@ -15,7 +15,7 @@ public:
     Ref<GameObject> ParentCanvas;
     // One icon per coin up to this many: a reward of a million coins must not make a million
     // objects in one frame. The counters still count the whole amount.
-    int MaxIcons = 40;
+    int MaxIcons = 30;
 
     static void Reflect(TypeBuilder<RewardCoinsSpawner>& b);
     void SpawnCoins(int Amount);

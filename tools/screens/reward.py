@@ -40,7 +40,7 @@ def image_panel():
 
 def spawner():
     return {"type": "RewardCoinsSpawner", "CoinsPrefab": "templates/effects/reward_coin", "SpawnRadius": 70,
-            "FlyPoint": ref("Coins/Icon"), "ParentCanvas": ref("Reward Coins"), "MaxIcons": 40}
+            "FlyPoint": ref("Coins/Icon"), "ParentCanvas": ref("Reward Coins"), "MaxIcons": 30}
 
 
 def flying_coin():
