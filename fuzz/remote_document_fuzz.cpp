@@ -1,8 +1,5 @@
 // libFuzzer target: the remote settings document parser and the readings of its values.
-// Built and run for a minute by .ci/run:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/remote_document_fuzz.cpp src/platform/remoteconfig/RemoteDocument.cpp \
-//     -o build-fuzz/remote_document_fuzz
+// Built with the others (-DTW_FUZZ=ON) and run for a minute by .ci/run:
 //   build-fuzz/remote_document_fuzz -max_total_time=60 -dict=fuzz/remote_document.dict CORPUS
 // Besides the sanitizers it checks what the game relies on: a refused document says why, an
 // accepted one survives being written out and read again, and every reading round-trips.

@@ -182,8 +182,11 @@ void Read(const ProfileKey& k, State& s) {
                 field = PlayerPrefs::GetString(k.key);
             } else if (PlayerPrefs::HasKey(k.key) || k.missing == Missing::Default) {
                 // An unreadable first-launch date counts from now rather than from year 1.
-                field = ReadDate(k.key, k.missing == Missing::FirstLaunch ? DateTime::UtcNow()
-                                                                          : DateTime::MinValue());
+                bool first = k.missing == Missing::FirstLaunch;
+                field = ReadDate(k.key, first ? DateTime::UtcNow() : DateTime::MinValue());
+                // Saves skip it, so it is stored now, or it would move at every launch.
+                if (first && !S().provisional && !DateTime::Parse(PlayerPrefs::GetString(k.key)))
+                    Write(k.key, k.stored, k.member, s);
             } else if (S().provisional) {
                 // Not known yet whether the key exists: write and report nothing until it is.
                 field =
@@ -342,7 +345,7 @@ void PlayerProfile::SavePrefs() {
 void PlayerProfile::WriteRatingEventPlayersToPrefs() {
     int n = 1;
     for (const LadderPlayer& p : S().ratingEventPlayers) {
-        if (p.Name == LadderPlayer::kPlayerName) continue;
+        if (p.IsPlayer) continue;  // a rival may be called "You" too
         PlayerPrefs::SetString(RivalKey(n, kRival.name), p.Name);
         PlayerPrefs::SetInt(RivalKey(n, kRival.target), p.TargetRating);
         PlayerPrefs::SetString(RivalKey(n, kRival.start), p.StartActitity.ToString());

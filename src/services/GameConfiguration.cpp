@@ -137,10 +137,12 @@ void GameConfiguration::ApplyAsset(const json& asset, const std::string& fileNam
         }
         // The template field readers: a value of the wrong type leaves the default alone.
         ctx.location = key;
+        // A named reference: clang before 16 cannot capture a structured binding.
+        const json& field = value;
         std::visit(
             [&](auto m) {
                 using T = std::remove_reference_t<decltype(this->*m)>;
-                FieldTraits<T>::Load(value, this->*m, ctx);
+                FieldTraits<T>::Load(field, this->*m, ctx);
             },
             row->member);
     }

@@ -39,6 +39,18 @@ TEST_F(ProfileTest, ALadderReadsBackAsTheSameRivalsToTheSecondThenThePlayer) {
     EXPECT_EQ(ladder.back().Rating(), 6);
 }
 
+TEST_F(ProfileTest, ARivalNamedLikeThePlayerIsStillSavedAsARival) {
+    std::vector<LadderPlayer> ladder = Ladder(7, *DateTime::FromParts(2026, 12, 23, 7));
+    ladder[2].Name = LadderPlayer::kPlayerName;
+    PlayerProfile::SetRatingEventPlayers(ladder);
+    EXPECT_EQ(store->GetString("EnemyPlayer3Name"), "You");
+    EXPECT_EQ(store->GetString("EnemyPlayer7Name"), "Rival 7");
+    Relaunch();
+    ASSERT_EQ(PlayerProfile::RatingEventPlayers().size(), 8u);
+    EXPECT_FALSE(PlayerProfile::RatingEventPlayers()[2].IsPlayer);
+    EXPECT_EQ(PlayerProfile::RatingEventPlayers()[3].Name, "Rival 4");
+}
+
 TEST_F(ProfileTest, ALadderWithAnyTimeMissingOrUnreadableIsDroppedWhole) {
     PlayerProfile::SetRatingEventPlayers(Ladder(7, *DateTime::FromParts(2026, 12, 23, 7)));
     struct Case {

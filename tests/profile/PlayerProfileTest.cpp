@@ -248,6 +248,18 @@ TEST_F(ProfileTest, AStoredDateThatDoesNotReadKeepsItsDefaultAndSaysWhich) {
     EXPECT_EQ(FirstLaunchEvents(), 0);
 }
 
+TEST_F(ProfileTest, AnUnreadableFirstLaunchDateIsStoredAsNowAndStaysPut) {
+    store->SetString("FirstLaunchDate", "someday");
+    EXPECT_EQ(PlayerProfile::FirstLaunchDate().ToString(), "12/23/2026 10:00:00");
+    EXPECT_EQ(store->GetString("FirstLaunchDate"), "12/23/2026");
+    EXPECT_EQ(FirstLaunchEvents(), 0);
+    clock->Advance(std::chrono::hours(30));
+    test::LogCapture log;
+    Relaunch();
+    EXPECT_EQ(PlayerProfile::FirstLaunchDate(), *DateTime::FromParts(2026, 12, 23));
+    EXPECT_TRUE(log.Errors().empty());
+}
+
 TEST_F(ProfileTest, HostileStoredCountsAreHeldToTheirRangesWithALine) {
     struct Case {
         const char* key;

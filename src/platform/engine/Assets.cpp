@@ -30,6 +30,13 @@ std::unordered_map<std::type_index, AssetType>& AssetTypes() {
 
 Assets::Assets(fs::path root) : root_(std::move(root)) {}
 
+// Templates that name each other (or themselves) in their fields hold each other alive:
+// freeing every cached tree here lets them go.
+Assets::~Assets() {
+    for (auto& [name, t] : templates_)
+        if (t) std::const_pointer_cast<Template>(t)->objects_.clear();
+}
+
 fs::path Assets::PathOf(std::string_view name) const {
     return root_ / (std::string(name) + ".json");
 }
@@ -50,7 +57,7 @@ std::optional<nlohmann::json> Assets::ReadJson(std::string_view name) const {
     text << in.rdbuf();
     try {
         return nlohmann::json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // a number past double range too
         Debug::LogError(path.string() + ": malformed JSON: " + e.what());
         return std::nullopt;
     }

@@ -23,6 +23,9 @@ public:
     using Loader = std::function<std::shared_ptr<void>(Assets&, const std::string& name)>;
 
     explicit Assets(std::filesystem::path root);
+    ~Assets();
+    Assets(const Assets&) = delete;
+    Assets& operator=(const Assets&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path PathOf(std::string_view name) const;

@@ -1,5 +1,7 @@
 #include "platform/engine/Reflection.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
@@ -47,9 +49,12 @@ bool Fail(LoadContext& ctx, const char* expected, const json& j) {
     return false;
 }
 
+// Past float range a number would load as an infinity and spread through every sum it joins.
 bool Number(const json& j, float& out) {
     if (!j.is_number()) return false;
-    out = j.get<float>();
+    double d = j.get<double>();
+    if (!(std::abs(d) <= std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
     return true;
 }
 
@@ -77,7 +82,8 @@ bool FieldTraits<int>::Load(const json& j, int& out, LoadContext& ctx) {
 }
 
 bool FieldTraits<float>::Load(const json& j, float& out, LoadContext& ctx) {
-    if (!Number(j, out)) return Fail(ctx, "a number", j);
+    if (!Number(j, out))
+        return Fail(ctx, j.is_number() ? "a number within float range" : "a number", j);
     return true;
 }
 

@@ -76,8 +76,8 @@ std::string ApplyObjectFields(const json& def, GameObject& object, const std::st
     if (auto it = def.find("scale"); it != def.end()) {
         Vec3 s{1, 1, 1};
         if (it->is_number()) {
-            float k = it->get<float>();
-            t.SetLocalScale({k, k, k});
+            float k = 1;
+            if (FieldTraits<float>::Load(*it, k, ctx)) t.SetLocalScale({k, k, k});
         } else if (it->is_array() && it->size() == 2) {
             Vec3 v{};
             if (FieldTraits<Vec3>::Load(*it, v, ctx)) t.SetLocalScale({v.x, v.y, 1});
@@ -173,6 +173,10 @@ GameObject* ObjectFactory::BuildAt(const json& def, LoadContext& ctx, ObjectList
         TemplateRef source;
         ctx.location = parentPath;
         if (!FieldTraits<TemplateRef>::Load(*it, source, ctx) || !source) return nullptr;
+        if (!source->built()) {
+            ctx.Error(parentPath, "the root of " + source->name() + " is an instance of itself");
+            return nullptr;
+        }
         CloneMap map;
         object = Clone(source->root(), out, map);
         if (parent) object->transform().SetParent(&parent->transform(), false);

@@ -17,6 +17,8 @@ class Template {
 public:
     const std::string& name() const { return name_; }
     GameObject& root() const { return *objects_.front(); }
+    // False while its own root is still being read, as when the root is an instance of it.
+    bool built() const { return !objects_.empty(); }
 
 private:
     friend class Assets;

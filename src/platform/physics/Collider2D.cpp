@@ -2,6 +2,8 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
+
 #include "platform/engine/Debug.h"
 #include "platform/engine/Geometry.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -21,11 +23,20 @@ std::vector<Vec2> Weld(const std::vector<Vec2>& in, bool closed) {
     return out;
 }
 
+// Points past float range (a huge scale or offset through the parents) would reach Box2D as
+// infinities, which it aborts on.
+bool AllFinite(const std::vector<Vec2>& pts) {
+    for (const Vec2& p : pts)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
 // A convex Box2D polygon, or nothing when it would be degenerate (Box2D silently swaps a
 // degenerate polygon for a unit box).
 std::unique_ptr<b2Shape> ConvexShape(std::span<const Vec2> pts) {
     if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices) return nullptr;
-    if (std::abs(geom::SignedArea(pts)) < 1e-5f) return nullptr;
+    float area = geom::SignedArea(pts);
+    if (!std::isfinite(area) || std::abs(area) < 1e-5f) return nullptr;
     b2Vec2 v[b2_maxPolygonVertices];
     for (size_t i = 0; i < pts.size(); ++i) v[i] = {pts[i].x, pts[i].y};
     auto shape = std::make_unique<b2PolygonShape>();
@@ -85,9 +96,9 @@ void CircleCollider2D::Reflect(TypeBuilder<CircleCollider2D>& b) {
 
 void CircleCollider2D::BuildShapes(const Placement& p, std::vector<std::unique_ptr<b2Shape>>& out) {
     float r = radius * std::max(std::abs(p.scale.x), std::abs(p.scale.y));
-    if (r <= 0) return Degenerate(*this);
-    auto shape = std::make_unique<b2CircleShape>();
     Vec2 c = p.Apply(offset);
+    if (!(r > 0) || !std::isfinite(r) || !AllFinite({c})) return Degenerate(*this);
+    auto shape = std::make_unique<b2CircleShape>();
     shape->m_p = {c.x, c.y};
     shape->m_radius = r;
     out.push_back(std::move(shape));
@@ -102,6 +113,7 @@ void PolygonCollider2D::BuildShapes(const Placement& p,
                                     std::vector<std::unique_ptr<b2Shape>>& out) {
     std::vector<Vec2> pts;
     for (const Vec2& v : points) pts.push_back(p.Apply(offset + v));
+    if (!AllFinite(pts)) return Degenerate(*this);
     pts = Weld(pts, true);
     if (pts.size() < 3) return Degenerate(*this);
     if (pts.size() <= b2_maxPolygonVertices && geom::IsConvex(pts)) {
@@ -125,6 +137,7 @@ void EdgeCollider2D::Reflect(TypeBuilder<EdgeCollider2D>& b) {
 void EdgeCollider2D::BuildShapes(const Placement& p, std::vector<std::unique_ptr<b2Shape>>& out) {
     std::vector<Vec2> pts;
     for (const Vec2& v : points) pts.push_back(p.Apply(offset + v));
+    if (!AllFinite(pts)) return Degenerate(*this);
     pts = Weld(pts, false);
     if (pts.size() < 2) return Degenerate(*this);
     if (oneSided) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/engine/Debug.h"
 #include "platform/physics/Collider2D.h"
@@ -32,6 +33,26 @@ struct Pose {
 
 Pose WorldPose(const Transform& t) {
     return {t.position().xy(), t.rotation()};
+}
+
+// Box2D aborts on a body placed at an infinite or undefined point (a scale or position
+// beyond float range multiplied through the parents).
+bool Finite(const Pose& p) {
+    return std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.angle);
+}
+
+// Box2D takes a body's inertia about its origin and subtracts the centre's share; for a shape
+// far from the origin for its size nothing but rounding is left, and Box2D aborts. Within a
+// thousand radii of gyration the rest stays far above the rounding.
+bool MassFits(const b2Shape& shape) {
+    b2MassData md;
+    shape.ComputeMass(&md, 1.0f);
+    if (!std::isfinite(md.mass) || !std::isfinite(md.I) || !md.center.IsValid()) return false;
+    if (md.mass <= 0) return true;
+    double offset = static_cast<double>(md.mass) * (static_cast<double>(md.center.x) * md.center.x +
+                                                    static_cast<double>(md.center.y) * md.center.y);
+    double own = static_cast<double>(md.I) - offset;
+    return own > 0 && offset <= 1e6 * own;
 }
 
 bool Moved(const Pose& now, Vec2 lastPosition, float lastAngle) {
@@ -215,6 +236,11 @@ Rigidbody2D* PhysicsWorld::NearestBody(Collider2D& c) {
 void PhysicsWorld::BuildBody(Rigidbody2D& rb) {
     if (rb.body_ || rb.destroying()) return;
     Pose pose = WorldPose(rb.transform());
+    if (!Finite(pose)) {
+        Debug::LogError("The body on " + rb.gameObject().name() +
+                        " has no finite position and was left out.");
+        return;
+    }
     b2BodyDef def;
     def.type = rb.bodyType == BodyType::Dynamic     ? b2_dynamicBody
                : rb.bodyType == BodyType::Kinematic ? b2_kinematicBody
@@ -222,8 +248,9 @@ void PhysicsWorld::BuildBody(Rigidbody2D& rb) {
     def.position = ToB2(pose.position);
     def.angle = pose.angle * math::kDeg2Rad;
     def.gravityScale = rb.gravityScale;
-    def.linearDamping = rb.linearDrag;
-    def.angularDamping = rb.angularDrag;
+    // Box2D aborts on negative damping.
+    def.linearDamping = std::max(0.0f, rb.linearDrag);
+    def.angularDamping = std::max(0.0f, rb.angularDrag);
     def.fixedRotation = rb.fixedRotation;
     def.bullet = rb.continuous;
     def.enabled = rb.isActiveAndEnabled();
@@ -249,11 +276,17 @@ void PhysicsWorld::BuildShapes(Collider2D& c) {
     if (rb) {
         BuildBody(*rb);
         body = rb->body_;
+        if (!body) return;
         Vec2 bodyPos = FromB2(body->GetPosition());
         float bodyAngle = body->GetAngle() * math::kRad2Deg;
         place.origin = math::Rotate(pose.position - bodyPos, -bodyAngle);
         place.angle = pose.angle - bodyAngle;
     } else {
+        if (!Finite(pose)) {
+            Debug::LogError("The collision shape on " + c.gameObject().name() +
+                            " has no finite position and was left out.");
+            return;
+        }
         body = c.ownBody_ = CreateStaticBody(pose.position, pose.angle, &c);
         c.lastPosition_ = pose.position;
         c.lastAngle_ = pose.angle;
@@ -264,6 +297,12 @@ void PhysicsWorld::BuildShapes(Collider2D& c) {
     c.BuildShapes(place, shapes);
     int layer = std::clamp(c.gameObject().layer(), 0, Layers::kCount - 1);
     for (auto& shape : shapes) {
+        if (rb && !MassFits(*shape)) {
+            Debug::LogError("The collision shape on " + c.gameObject().name() +
+                            " is too large, or too small for its distance from its body, "
+                            "and was left out.");
+            continue;
+        }
         b2FixtureDef fd;
         fd.shape = shape.get();
         fd.density = 1;
@@ -298,6 +337,9 @@ void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
         md.I = 0;
     }
     md.mass = mass;
+    // What Box2D keeps of the inertia once the centre's share is taken off; it aborts when
+    // nothing is, so such a body does not turn instead.
+    if (!(md.I - md.mass * b2Dot(md.center, md.center) > 0)) md.I = 0;
     body->SetMassData(&md);
 }
 
@@ -314,6 +356,12 @@ void PhysicsWorld::BuildJoint(Joint2D& j) {
     if (connected && connected->destroying()) return;  // its partner is gone: no joint
     if (connected) BuildBody(*connected);
     if (!own->body_ || (connected && !connected->body_)) return;
+    if (connected && connected->body_ == own->body_) {
+        // Box2D aborts on a joint between a body and itself.
+        Debug::LogError("The joint on " + j.gameObject().name() +
+                        " is connected to its own body; left out.");
+        return;
+    }
     if (!j.anchorsConfigured_) {
         j.anchorsConfigured_ = true;
         if (j.autoConfigureConnectedAnchor) {
@@ -428,8 +476,9 @@ void PhysicsWorld::ApplySettings(Rigidbody2D& rb) {
         body->SetGravityScale(rb.gravityScale);
         wake = true;
     }
-    if (body->GetLinearDamping() != rb.linearDrag) body->SetLinearDamping(rb.linearDrag);
-    if (body->GetAngularDamping() != rb.angularDrag) body->SetAngularDamping(rb.angularDrag);
+    float linearDrag = std::max(0.0f, rb.linearDrag), angularDrag = std::max(0.0f, rb.angularDrag);
+    if (body->GetLinearDamping() != linearDrag) body->SetLinearDamping(linearDrag);
+    if (body->GetAngularDamping() != angularDrag) body->SetAngularDamping(angularDrag);
     if (body->IsFixedRotation() != rb.fixedRotation) body->SetFixedRotation(rb.fixedRotation);
     if (body->IsBullet() != rb.continuous) body->SetBullet(rb.continuous);
     if (type == b2_dynamicBody && !rb.massDirty_ && std::abs(body->GetMass() - rb.mass) > 1e-6f &&

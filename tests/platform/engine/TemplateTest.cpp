@@ -120,6 +120,21 @@ TEST_F(TemplateTest, ASceneInstanceMayOverrideFieldsOfItsRoot) {
     EXPECT_TRUE(log.Contains("Limb.nope: unknown field"));
 }
 
+// A template may name itself in a field (freed with the cache, not kept alive by itself), but
+// its root cannot be an instance of itself: there is nothing to copy yet.
+TEST_F(TemplateTest, ATemplateMayNameItselfButNotBeBuiltFromItself) {
+    Write("templates/spawner", R"({"name": "Spawner",
+        "components": [{"type": "Limb", "effect": "templates/spawner"}]})");
+    TemplateRef spawner = assets->LoadTemplate("templates/spawner");
+    ASSERT_TRUE(spawner);
+    EXPECT_EQ(spawner->root().GetComponent<Limb>()->effect, spawner);
+
+    test::LogCapture log;
+    Write("templates/loop", R"({"template": "templates/loop", "name": "Loop"})");
+    EXPECT_FALSE(assets->LoadTemplate("templates/loop"));
+    EXPECT_TRUE(log.Contains("the root of templates/loop is an instance of itself"));
+}
+
 TEST_F(TemplateTest, BrokenFilesReportFileObjectAndField) {
     struct Case {
         const char* text;
@@ -137,6 +152,11 @@ TEST_F(TemplateTest, BrokenFilesReportFileObjectAndField) {
          "no template templates/none"},
         {R"({"name": "X", "position": [1, "a"]})", "expected [x, y]"},
         {R"({"name": "X", )", "malformed JSON"},
+        {R"({"name": "X", "rotation": 1e999})",
+         "malformed JSON: [json.exception.out_of_range.406]"},
+        {R"({"name": "X", "scale": 1e39})", "X: expected a number within float range"},
+        {R"({"name": "X", "components": [{"type": "Limb", "anchor": [0, -4e38]}]})",
+         "X.Limb.anchor: expected [x, y]"},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -147,7 +167,7 @@ TEST_F(TemplateTest, BrokenFilesReportFileObjectAndField) {
         EXPECT_TRUE(log.Contains(c.fragment)) << c.text;
         EXPECT_TRUE(log.Contains(name + ".json")) << c.text;
     }
-    EXPECT_GE(assets->errorCount(), 7);
+    EXPECT_GE(assets->errorCount(), 10);
 }
 
 // A chain of objects deep enough to run the loader's stack out is refused; one a scene could

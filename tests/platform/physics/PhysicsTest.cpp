@@ -290,6 +290,82 @@ TEST_F(PhysicsTest, DegenerateShapesAreLeftOutWithAnError) {
     EXPECT_FALSE(l->GetComponent<PolygonCollider2D>()->OverlapPoint({2, 2}));
 }
 
+// Values a template may hold that Box2D aborts on: each is left out with a line naming the
+// object, or held within what Box2D takes (negative drag is none), and the world steps on.
+TEST_F(PhysicsTest, WhatBox2DWouldAbortOnIsLeftOutOrHeldInRange) {
+    constexpr float kHuge = 3e38f;
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> make;
+        const char* logged;  // null: accepted without a line
+    };
+    const Case cases[] = {
+        {"Self",
+         [](GameObject& o) {
+             o.AddComponent<Rigidbody2D>();
+             o.AddComponent<HingeJoint2D>()->connectedBody = o.GetComponent<Rigidbody2D>();
+         },
+         "Self is connected to its own body"},
+        {"Speck",
+         [](GameObject& o) {
+             o.AddComponent<Rigidbody2D>();
+             auto* c = o.AddComponent<CircleCollider2D>();
+             c->radius = 0.01f;
+             c->offset = {1000, 0};
+         },
+         "Speck is too large, or too small for its distance from its body"},
+        {"Giant",
+         [](GameObject& o) {
+             o.AddComponent<Rigidbody2D>();
+             o.AddComponent<CircleCollider2D>()->radius = kHuge;
+         },
+         "Giant is too large"},
+        {"Beyond",
+         [&](GameObject& o) {
+             o.transform().SetLocalScale({kHuge, kHuge, 1});
+             GameObject* far = engine.CreateGameObject("Far", &o);
+             far->transform().SetLocalPosition({10, 0, 0});
+             far->AddComponent<Rigidbody2D>();
+             far->AddComponent<CircleCollider2D>()->radius = 1;
+         },
+         "Far has no finite position"},
+        {"Vast",
+         [](GameObject& o) {
+             o.AddComponent<Rigidbody2D>();
+             o.AddComponent<PolygonCollider2D>()->points = {
+                 {0, 0}, {kHuge, 0}, {kHuge, kHuge}, {0, kHuge}};
+         },
+         "Vast is degenerate"},
+        {"Braking",
+         [](GameObject& o) {
+             auto* rb = o.AddComponent<Rigidbody2D>();
+             rb->linearDrag = -1;
+             rb->angularDrag = -0.05f;
+             o.AddComponent<CircleCollider2D>()->radius = 0.5f;
+         },
+         nullptr},
+        {"Heavy",
+         [](GameObject& o) {
+             o.AddComponent<Rigidbody2D>()->mass = kHuge;
+             auto* c = o.AddComponent<CircleCollider2D>();
+             c->radius = 0.5f;
+             c->offset = {3, 0};
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        GameObject* o = engine.CreateGameObject(c.name);
+        c.make(*o);
+        Steps(2);
+        if (c.logged)
+            EXPECT_TRUE(log.Contains(c.logged));
+        else
+            EXPECT_TRUE(log.Errors().empty());
+    }
+}
+
 // A scripted little world: a swinging body on a spring, a pile of boxes kicked by seeded
 // random impulses. Returns a hash of every body's final pose.
 uint64_t RunScripted(uint64_t seed) {
