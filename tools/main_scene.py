@@ -7,10 +7,10 @@ import characters
 import tiles
 from scenegen.refs import ref
 from scenegen.rock import edge_line, jagged
-from screens import coins, failed, flashes, frame_rate, lobby, passed, playing, reward, save_notice
+from screens import coins, failed, flashes, frame_rate, ladder, lobby, passed, playing, reward, save_notice
 
 # Scene order: of two top-level elements with the same sortingOrder, the later draws on top.
-SCREENS = [lobby, playing, failed, passed, reward, coins, save_notice, flashes, frame_rate]
+SCREENS = [lobby, playing, failed, passed, reward, ladder, coins, save_notice, flashes, frame_rate]
 CEILING, FLOOR = 5.8, -4.2  # world heights of the tiles' faces
 
 
@@ -101,6 +101,8 @@ def game_manager():
          "LevelPassedScreen": ref("Passed"), "levelPassedBlinkPanel": ref("Finish Flash", "BlinkPanel"),
          "LevelPassedText": ref("Passed/Title", "Text"),
          "questManager": ref("Lobby/Quests", "DailyQuestsManager"), "rewardGiver": ref("Reward", "RewardGiver"),
+         "RatingEvent": ref("Lobby/Ladder", "RankingManager"), "RatingEventRewardScreen": ref("Ladder Result"),
+         "ratingEventRewardGiver": ref("Ladder Result", "RatingEventRewardGiver"),
          "CharacterPrefabs": characters.TEMPLATES}]}
 
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/EngineSettings.h"
+#include "meta/NicknamesGenerator.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
@@ -61,6 +62,8 @@ int CheckAssets(const std::shared_ptr<Assets>& assets) {
             assets->Load<GameConfiguration>(name);
         } else if (name == "settings/engine") {
             EngineSettings::Load(*assets, name);
+        } else if (name == "settings/Nicknames") {
+            NicknamesGenerator::Load(*assets, name);
         } else {
             assets->ReadJson(name);
         }

@@ -106,20 +106,32 @@ bool Autoplay::WatchAd(Engine& engine, PointerSources& sources) {
 bool Autoplay::WatchReward(Engine& engine) {
     Game* game = Game::Instance();
     GameManager* manager = game ? game->GameManager.get() : nullptr;
-    RewardGiver* giver = manager ? manager->rewardGiver.get() : nullptr;
-    if (!giver || !giver->gameObject().activeInHierarchy()) {
+    if (!manager) return false;
+    // The quest reward's main button (which doubles when it can), or the ladder's collect.
+    GameObject* screen = nullptr;
+    const char* buttonPath = nullptr;
+    if (RewardGiver* giver = manager->rewardGiver.get();
+        giver && giver->gameObject().activeInHierarchy()) {
+        // Paid once the video closes; until then the screen only waits.
+        if (giver->waitingForVideo()) return true;
+        screen = &giver->gameObject();
+        buttonPath = "Panel/Main";
+    } else if (GameObject* result = manager->RatingEventRewardScreen.get();
+               result && result->activeInHierarchy()) {
+        screen = result;
+        buttonPath = "Panel/Collect";
+    }
+    if (!screen) {
         rewardSeenAt_ = -1;
         return false;
     }
-    // Paid once the video closes; until then the screen only waits.
-    if (giver->waitingForVideo()) return true;
     const double now = engine.time().unscaledTime();
     if (rewardSeenAt_ < 0) rewardSeenAt_ = now;
     holding_ = false;
     // A person reads the reward and watches it count before tapping.
     if (now - rewardSeenAt_ < 1.2) return true;
-    Transform* main = giver->transform().Find("Panel/Main");
-    auto* rect = main ? main->gameObject().GetComponent<RectTransform>() : nullptr;
+    Transform* button = screen->transform().Find(buttonPath);
+    auto* rect = button ? button->gameObject().GetComponent<RectTransform>() : nullptr;
     if (!rect) return true;
     Vec2 at = rect->ScreenRect().center();
     UiSystem::Of(engine).PointerDown(TouchTracker::kMouseId, at);
@@ -308,7 +320,7 @@ void Autoplay::PrintSummary(Engine& engine) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     double simulated = engine.time().time();
     out_ << "levels passed: " << passed_ << ", attempts: " << attempts_
-         << ", quest rewards collected: " << rewardsCollected_ << std::endl;
+         << ", rewards collected: " << rewardsCollected_ << std::endl;
     for (auto& [band, counts] : bands_) {
         auto [p, a] = counts;
         out_ << "complexity " << BandName(band) << ": passed " << p << " of " << a << " ("

@@ -18,7 +18,7 @@ class Engine;
 // would, from what a person sees: where the character is and how it moves, the rope, the
 // saws and the level. An ad on screen it waits out, tapping an interstitial's close button as
 // soon as it shows; a quest reward it collects with the main button, after a look at it (so it
-// sometimes watches the video for the doubled reward). It prints a line per attempt and a
+// watches the video for the doubled reward when one is ready), and a ladder prize likewise. It prints a line per attempt and a
 // summary, and asks the game to quit
 // once it has passed `levels` levels or made `attempts` attempts (0: no limit).
 class Autoplay {
@@ -53,7 +53,7 @@ private:
     void Watch(Engine& engine);
     // True while an ad covers the game: the finger is the ad's, in `sources`.
     bool WatchAd(Engine& engine, PointerSources& sources);
-    // True while the quest reward screen is up; taps its main button after a look.
+    // True while a reward screen is up; taps its button after a look.
     bool WatchReward(Engine& engine);
     bool Decide(Engine& engine);
     void LookAtSaws(Engine& engine);

@@ -11,7 +11,9 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "meta/DailyQuestsManager.h"
+#include "meta/LadderPlayer.h"
 #include "meta/Quest.h"
+#include "meta/RankingManager.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Screen.h"
@@ -95,6 +97,17 @@ nlohmann::ordered_json StateDump() {
         }
     state["quests"] = quests;
     state["questDay"] = PlayerProfile::GetQuestExpirationDay().ToShortDateString();
+    // The ladder as its screens show it.
+    ordered_json rows = ordered_json::array();
+    int place = -1;
+    const std::vector<LadderPlayer> ladder = RankingManager::SortedLadder();
+    for (size_t i = 0; i < ladder.size(); ++i) {
+        rows.push_back({{"place", i}, {"name", ladder[i].Name}, {"rating", ladder[i].Rating()}});
+        if (place < 0 && ladder[i].Name == LadderPlayer::kPlayerName) place = static_cast<int>(i);
+    }
+    state["ladder"] = rows;
+    state["ladderPlace"] = place;
+    state["rank"] = PlayerProfile::Rank();
     state["level"] = PlayerProfile::CurrentLevel();
     state["levelsPassed"] = PlayerProfile::LevelsPassedCount();
     return state;

@@ -7,6 +7,8 @@
 #include "game/Game.h"
 #include "game/LevelController.h"
 #include "meta/DailyQuestsManager.h"
+#include "meta/RankingManager.h"
+#include "meta/RatingEventRewardGiver.h"
 #include "meta/RewardGiver.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
@@ -46,6 +48,9 @@ void GameManager::Reflect(TypeBuilder<GameManager>& b) {
         .Field("levelController", &GameManager::levelController)
         .Field("questManager", &GameManager::questManager)
         .Field("rewardGiver", &GameManager::rewardGiver)
+        .Field("RatingEvent", &GameManager::RatingEvent)
+        .Field("RatingEventRewardScreen", &GameManager::RatingEventRewardScreen)
+        .Field("ratingEventRewardGiver", &GameManager::ratingEventRewardGiver)
         .Field("LobbyScreen", &GameManager::LobbyScreen)
         .Field("levelNumberText", &GameManager::levelNumberText)
         .Field("LevelFailedScreen", &GameManager::LevelFailedScreen)
@@ -61,6 +66,7 @@ void GameManager::Reflect(TypeBuilder<GameManager>& b) {
         .Field("character", &GameManager::character)
         .Action("ReleaseReward", &GameManager::ReleaseReward)
         .Action("ReleaseDoubleReward", &GameManager::ReleaseDoubleReward)
+        .Action("ReleaseRatingEventReward", &GameManager::ReleaseRatingEventReward)
         // After the level controller (its progress is read here in the same frame), before
         // the camera, whose start step looks at the character made here.
         .ExecutionOrder(-20);
@@ -145,13 +151,23 @@ bool GameManager::RespawnCharacter() {
 void GameManager::Update() {
     float dt = time().deltaTime();
     if (Shown(LobbyScreen)) CheckRatingEvent();
-    // The ladder's entry is switched on here once the ladder exists.
+    ShowRatingEventEntry();
     CheckLevelStart();
     HandleDeath(dt);
     LevelController* level = levelController.get();
     if (!level) return;
     if (Image* bar = LevelProgressImage.get()) bar->fillAmount = level->LevelProgress;
     if (level->LevelPassed) HandlePassedLevel(dt);
+}
+
+void GameManager::ShowRatingEventEntry() {
+    const GameConfiguration& config = Configuration();
+    RankingManager* ladder = RatingEvent.get();
+    if (!config.RatingEventEnabled() || !ladder) return;
+    // Nothing here switches it off.
+    if (PlayerProfile::LevelsPassedToday() > config.RatingEventMinLevel() ||
+        PlayerProfile::LastRankingEventRewardTime().Date() == DateTime::Today())
+        ladder->gameObject().SetActive(true);
 }
 
 void GameManager::CheckLevelStart() {

@@ -15,6 +15,8 @@ class DailyQuestsManager;
 class GameConfiguration;
 class Image;
 class LevelController;
+class RankingManager;
+class RatingEventRewardGiver;
 class RewardGiver;
 class Text;
 
@@ -59,6 +61,10 @@ public:
     bool levelStartHandled = false;
     // The quest reward screen: its object being active means the screen is open.
     Ref<tw::RewardGiver> rewardGiver;
+    // The ladder: its object being active shows the event's entry in the lobby.
+    Ref<RankingManager> RatingEvent;
+    Ref<GameObject> RatingEventRewardScreen;
+    Ref<RatingEventRewardGiver> ratingEventRewardGiver;
 
     static void Reflect(TypeBuilder<GameManager>& b);
     void Awake() override;
@@ -81,6 +87,8 @@ public:
     // The quest reward screen's buttons: pay, then the next level or a restart.
     void ReleaseReward();
     void ReleaseDoubleReward();
+    // The ladder's result screen's button: pay, then back to the lobby.
+    void ReleaseRatingEventReward();
     void CheckRatingEvent();
     void CheckShopToActivate();
 
@@ -92,6 +100,7 @@ private:
     void MoveOnAfterReward();
     void SetTexts();
     // The steps of one frame, in order.
+    void ShowRatingEventEntry();
     void CheckLevelStart();
     void HandleDeath(float dt);
     void HandlePassedLevel(float dt);

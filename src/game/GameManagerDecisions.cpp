@@ -10,6 +10,8 @@
 #include "game/LevelController.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/Quest.h"
+#include "meta/RankingManager.h"
+#include "meta/RatingEventRewardGiver.h"
 #include "meta/RewardGiver.h"
 #include "platform/engine/Math.h"
 #include "profile/PlayerProfile.h"
@@ -121,8 +123,24 @@ void GameManager::MoveOnAfterReward() {
         ResetLevel();
 }
 
-// The ladder and the shop are not in the game yet.
-void GameManager::CheckRatingEvent() {}
+void GameManager::CheckRatingEvent() {
+    RankingManager* ladder = RatingEvent.get();
+    if (!Configuration().RatingEventEnabled() || !ladder) return;
+    if (ladder->LastRankEventExpired()) ladder->FinishRankEvent();
+    // A won event whose reward is not collected yet: the lobby goes off, so this runs again
+    // only when the lobby comes back.
+    if (PlayerProfile::LastRankingEventRewardTime() < PlayerProfile::LastRankingEventWonTime()) {
+        if (GameObject* lobby = LobbyScreen.get()) lobby->SetActive(false);
+        if (GameObject* screen = RatingEventRewardScreen.get()) screen->SetActive(true);
+    }
+}
+
+void GameManager::ReleaseRatingEventReward() {
+    if (RatingEventRewardGiver* giver = ratingEventRewardGiver.get()) giver->GiveReward();
+    if (GameObject* lobby = LobbyScreen.get()) lobby->SetActive(true);
+}
+
+// The shop is not in the game yet.
 void GameManager::CheckShopToActivate() {}
 
 }  // namespace tw

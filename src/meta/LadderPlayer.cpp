@@ -1,5 +1,6 @@
 #include "meta/LadderPlayer.h"
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Random.h"
 #include "profile/PlayerProfile.h"
 
@@ -36,8 +37,9 @@ int LadderPlayer::Rating() const {
     if (DateTime::Now() > EndActitity) return TargetRating;
     double elapsed = (DateTime::Now() - StartActitity).TotalMinutes();
     double span = (EndActitity - StartActitity).TotalMinutes();
-    // Inside the window elapsed <= span, so the result stays within the target.
-    return static_cast<int>(elapsed / span * TargetRating);
+    // The clock is read three times, so a real one may have passed the end since the last
+    // test: the share can exceed 1 by a hair, and the plain cast would overflow at the top.
+    return TruncateToInt32(elapsed / span * TargetRating);
 }
 
 }  // namespace tw

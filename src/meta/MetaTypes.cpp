@@ -3,6 +3,8 @@
 #include "meta/CoinsCounter.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/QuestPanelRefresh.h"
+#include "meta/RankingManager.h"
+#include "meta/RatingEventRewardGiver.h"
 #include "meta/RewardCoins.h"
 #include "meta/RewardGiver.h"
 #include "platform/engine/Reflection.h"
@@ -18,6 +20,8 @@ void RegisterMetaTypes() {
     r.Register<RewardCoin>("RewardCoin");
     r.Register<CoinsCounter>("CoinsCounter");
     r.Register<CoinsAnimatedCounter>("CoinsAnimatedCounter");
+    r.Register<RankingManager>("RankingManager");
+    r.Register<RatingEventRewardGiver>("RatingEventRewardGiver");
 }
 
 }  // namespace tw

@@ -177,18 +177,19 @@ TEST_F(AppTest, TwoRunsReportTheFirstLaunchOnceAndStoreItsDate) {
          "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES "
          "('result_gdpr', 1)");
     for (int run = 0; run < 2; ++run) {
-        Result r = RunGame("--headless --frames 30 --data-dir " + data.string());
+        Result r = RunGame("--headless --frames 30 --clock \"12/23/2026 10:00:00\" --data-dir " +
+                           data.string());
         ASSERT_EQ(r.code, 0) << r.output;
     }
     EXPECT_EQ(CountLines(data / "analytics.jsonl", "\"event\":\"firstLaunch\""), 1);
     EXPECT_EQ(CountLines(data / "analytics.jsonl", "\"params\":{}"), 1);
     std::string first =
         QueryText(data / "prefs.db", "SELECT value FROM prefs WHERE key = 'FirstLaunchDate'");
-    EXPECT_EQ(first.size(), 10u) << first;  // MM/dd/yyyy
-    EXPECT_EQ(first[2], '/');
+    EXPECT_EQ(first, "12/23/2026");  // MM/dd/yyyy
+    // The first lobby settles the never-started ladder, which starts today's event.
     EXPECT_EQ(
         QueryText(data / "prefs.db", "SELECT value FROM prefs WHERE key = 'LastRankingEventDate'"),
-        "01/01/0001");
+        "12/23/2026");
 }
 
 }  // namespace

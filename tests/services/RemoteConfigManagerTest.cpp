@@ -61,7 +61,7 @@ const std::vector<Entry>& FullDocumentEntries() {
         {"videoAdCyclePeriod", 4, 4},
         {"rewardedVideoCyclePeriod", "6", 6},
         {"minBotTargetRating", 40, 40},
-        {"ratingEventEnabled", "TRUE", true},
+        {"ratingEventEnabled", "FALSE", false},
         {"ratingEventMinLevel", 7, 7},
         {"lvlCmplx_tries1", 2, 2},
         {"lvlCmplx_delta1", 11, 11},

@@ -6,6 +6,7 @@ TITLE, COUNTER, SECONDARY = 58, 36, 25
 INK = "#1d1530"
 GOLD = "#f5b83d"
 PANEL = "#121a30e8"
+SOLID_PANEL = "#121a30fa"  # popups over the game: nothing shows through
 
 
 def rect(anchor_min, anchor_max=None, size=(0, 0), pos=(0, 0), pivot=None, order=None):
@@ -47,9 +48,13 @@ def pulse(amplitude, time, delay, vibrate=False, target=None):
     return p
 
 
-def dim(fade_time, alpha):
-    """A full-screen shade that fades in over the game."""
-    return {"name": "Dim", "components": [full(), image("#05081000"),
+def dim(fade_time, alpha, block=False):
+    """A full-screen shade that fades in over the game; a blocking one keeps touches from
+    reaching the game under a screen that waits for its buttons."""
+    shade = image("#05081000")
+    if block:
+        shade["raycastTarget"] = True
+    return {"name": "Dim", "components": [full(), shade,
                                           {"type": "FadeIn", "FadeInTime": fade_time, "alpha": alpha}]}
 
 

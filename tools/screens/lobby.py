@@ -1,6 +1,7 @@
-"""Before the first touch: the level number, a hint that pulses once when shown, and the daily
-quests on the left, clear of the character on its rope."""
+"""Before the first touch: the level number, a hint that pulses once when shown, the daily
+quests on the left and the daily ladder on the right, clear of the character on its rope."""
 from scenegen.refs import ref
+from screens import ladder
 from scenegen.ui import COUNTER, GOLD, PANEL, SECONDARY, TITLE, coin_icon, full, image, pulse, rect, text
 
 ROW_HEIGHT = 78
@@ -54,4 +55,5 @@ def build():
                                         text("Tap to start", COUNTER, False, "#e8ecf8"),
                                         pulse(0.1, 0.5, 0.35)]},
         quests(),
+        ladder.entry(),
     ]}]

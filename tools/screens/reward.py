@@ -1,7 +1,7 @@
 """A completed daily quest: its reward counts up, and collecting sends coins flying to the
 balance. With a video ready the main button doubles the reward and a second one collects."""
 from scenegen.refs import ref
-from scenegen.ui import COUNTER, GOLD, PANEL, SECONDARY, TITLE, button, coin_icon, dim, full, pulse, rect, text
+from scenegen.ui import COUNTER, GOLD, SOLID_PANEL, SECONDARY, TITLE, button, coin_icon, dim, full, pulse, rect, text
 
 MANAGER = ref("GameManager")
 
@@ -31,11 +31,11 @@ def screen():
          "QuestNameText": ref("Reward/Panel/Quest", "Text"),
          "RewardCounter": ref("Reward/Panel/Amount", "CoinsAnimatedCounter"),
          "CollectButton": ref("Reward/Panel/Collect"), "MainButtonText": ref("Reward/Panel/Main/Label", "Text")}],
-        "children": [dim(0.25, 0.55), panel]}
+        "children": [dim(0.25, 0.55, block=True), panel]}
 
 
 def image_panel():
-    return {"type": "Image", "color": PANEL, "cornerRadius": 28}
+    return {"type": "Image", "color": SOLID_PANEL, "cornerRadius": 28}
 
 
 def spawner():
