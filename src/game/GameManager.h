@@ -65,6 +65,12 @@ public:
     Ref<RankingManager> RatingEvent;
     Ref<GameObject> RatingEventRewardScreen;
     Ref<RatingEventRewardGiver> ratingEventRewardGiver;
+    // The rate-us popup is made from its template under the canvas.
+    Ref<GameObject> MainCanvas;
+    TemplateRef rateUsPopupPrefab;
+    // The shop's entry, switched on for good once the shop unlocks.
+    Ref<GameObject> ShopScreen;
+    bool shopActive = false;
 
     static void Reflect(TypeBuilder<GameManager>& b);
     void Awake() override;

@@ -11,11 +11,18 @@
 #include "meta/DailyQuestsManager.h"
 #include "meta/Quest.h"
 #include "meta/RankingManager.h"
+#include "meta/RateUs.h"
 #include "meta/RatingEventRewardGiver.h"
 #include "meta/RewardGiver.h"
+#include "platform/engine/DateTime.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Template.h"
+#include "platform/prefs/PrefStore.h"
 #include "profile/PlayerProfile.h"
 #include "services/AdController.h"
+#include "services/AnalyticSystem.h"
 #include "services/GameConfiguration.h"
 
 namespace tw {
@@ -95,8 +102,41 @@ void GameManager::CheckDailyQuests() {
     questCompletedLastLevel = true;
 }
 
-// The rate-us popup is not in the game yet.
-void GameManager::CheckRateUs() {}
+namespace {
+
+constexpr const char* kRateUsShowCountKey = "RateUsShowCount";
+constexpr const char* kLastRateUsShowKey = "LastRateUsShowDateTime";
+constexpr const char* kShopActivatedKey = "ShopActivated";
+constexpr int kRateUsMaxShows = 3;
+constexpr int kShopUnlockCoins = 50;
+
+}  // namespace
+
+void GameManager::CheckRateUs() {
+    if (PlayerPrefs::GetInt(RateUsManager::kRatingKey, 0) > 0) return;
+    // A negative count read from a tampered store must not buy extra shows.
+    const int shows = std::max(0, PlayerPrefs::GetInt(kRateUsShowCountKey, 0));
+    if (shows >= kRateUsMaxShows) return;
+    DateTime last = DateTime::MinValue();
+    if (PlayerPrefs::HasKey(kLastRateUsShowKey)) {
+        const std::string text = PlayerPrefs::GetString(kLastRateUsShowKey);
+        if (std::optional<DateTime> parsed = DateTime::Parse(text))
+            last = *parsed;
+        else
+            Debug::LogError(std::string(kLastRateUsShowKey) + " \"" + text +
+                            "\" does not read as a date-time; counting it as never.");
+    }
+    const DateTime now = DateTime::Now();
+    if (!((now - last).TotalDays() > 1.0) || !shopActive) return;
+    PlayerPrefs::SetInt(kRateUsShowCountKey, shows + 1);
+    PlayerPrefs::SetString(kLastRateUsShowKey, now.ToString());
+    AnalyticSystem::ReportUserRatingPopupShowed();
+    rateUsPopupShownLastLevel = true;
+    if (rateUsPopupPrefab)
+        engine().Instantiate(*rateUsPopupPrefab, MainCanvas.get());
+    else
+        Debug::LogError("GameManager: no rate-us popup template to show");
+}
 
 void GameManager::ReleaseReward() {
     RewardGiver* giver = rewardGiver.get();
@@ -140,7 +180,16 @@ void GameManager::ReleaseRatingEventReward() {
     if (GameObject* lobby = LobbyScreen.get()) lobby->SetActive(true);
 }
 
-// The shop is not in the game yet.
-void GameManager::CheckShopToActivate() {}
+void GameManager::CheckShopToActivate() {
+    shopActive = PlayerPrefs::HasKey(kShopActivatedKey);
+    // Never switched off here: spending the coins or a remote switch-off keeps it.
+    if ((PlayerProfile::Coins() >= kShopUnlockCoins &&
+         Game::CurrentConfiguration().ShopEnabled()) ||
+        shopActive) {
+        if (GameObject* shop = ShopScreen.get()) shop->SetActive(true);
+        shopActive = true;
+        PlayerPrefs::SetInt(kShopActivatedKey, 1);
+    }
+}
 
 }  // namespace tw

@@ -4,9 +4,13 @@
 #include "meta/DailyQuestsManager.h"
 #include "meta/QuestPanelRefresh.h"
 #include "meta/RankingManager.h"
+#include "meta/RateUs.h"
 #include "meta/RatingEventRewardGiver.h"
 #include "meta/RewardCoins.h"
 #include "meta/RewardGiver.h"
+#include "meta/Shop.h"
+#include "meta/ShopProduct.h"
+#include "meta/StorePage.h"
 #include "platform/engine/Reflection.h"
 
 namespace tw {
@@ -22,6 +26,17 @@ void RegisterMetaTypes() {
     r.Register<CoinsAnimatedCounter>("CoinsAnimatedCounter");
     r.Register<RankingManager>("RankingManager");
     r.Register<RatingEventRewardGiver>("RatingEventRewardGiver");
+    r.Register<ShopManager>("ShopManager");
+    r.Register<StuffToBuy>("StuffToBuy");
+    r.Register<CharacterProduct>("CharacterProduct");
+    r.Register<SupriseUnlockAnimator>("SupriseUnlockAnimator");
+    r.Register<StuffExecutionScreen>("StuffExecutionScreen");
+    r.Register<ConfirmPopup>("ConfirmPopup");
+    r.Register<ConfirmPopupCloser>("ConfirmPopupCloser");
+    r.Register<RateUsManager>("RateUsManager");
+    r.Register<MobileDevelopingKit>("MobileDevelopingKit");
+    r.Register<Toast>("Toast");
+    StoreSettings::RegisterAsset();
 }
 
 }  // namespace tw

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/device/ControllerRumbleDevice.h"
+#include "platform/device/SystemShell.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
@@ -28,8 +29,10 @@ struct SdlSession {
     std::vector<SDL_GameController*> controllers;
     bool ttf = false;
     bool rumble = false;
+    bool shell = false;
     ~SdlSession() {
         if (rumble) VibrationDevice::Install(nullptr);
+        if (shell) SystemShell::Install(nullptr);
         for (SDL_GameController* c : controllers) SDL_GameControllerClose(c);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -90,6 +93,9 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
     // Vibration goes to the rumble of the controllers opened below.
     VibrationDevice::Install(&ControllerRumbleDevice::Desktop());
     sdl.rumble = true;
+    // The store page and the share button reach the system's URL handler and clipboard.
+    SystemShell::Install(&SdlSystemShell::Desktop());
+    sdl.shell = true;
     // Without a display SDL may fall back to a driver that shows nothing at all.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {

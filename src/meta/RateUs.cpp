@@ -1,0 +1,164 @@
+#include "meta/RateUs.h"
+
+#include <cmath>
+
+#include "game/Game.h"
+#include "meta/StorePage.h"
+#include "platform/device/SystemShell.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/Button.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Image.h"
+#include "platform/render/Text.h"
+#include "services/AnalyticSystem.h"
+#include "services/GameConfiguration.h"
+
+namespace tw {
+
+// ---- RateUsManager ----------------------------------------------------------------------
+
+void RateUsManager::Reflect(TypeBuilder<RateUsManager>& b) {
+    b.Field("PopupText", &RateUsManager::PopupText)
+        .Field("star1_filled", &RateUsManager::star1_filled)
+        .Field("star2_filled", &RateUsManager::star2_filled)
+        .Field("star3_filled", &RateUsManager::star3_filled)
+        .Field("star4_filled", &RateUsManager::star4_filled)
+        .Field("star5_filled", &RateUsManager::star5_filled)
+        .Field("star1", &RateUsManager::star1)
+        .Field("star2", &RateUsManager::star2)
+        .Field("star3", &RateUsManager::star3)
+        .Field("star4", &RateUsManager::star4)
+        .Field("star5", &RateUsManager::star5)
+        .Field("DestroyDelay", &RateUsManager::DestroyDelay)
+        .Field("StoreSettings", &RateUsManager::StoreSettings)
+        .Action("Fill1Star", &RateUsManager::Fill1Star)
+        .Action("Fill2Star", &RateUsManager::Fill2Star)
+        .Action("Fill3Star", &RateUsManager::Fill3Star)
+        .Action("Fill4Star", &RateUsManager::Fill4Star)
+        .Action("Fill5Star", &RateUsManager::Fill5Star)
+        .Action("AcceptPositiveFeedback", &RateUsManager::AcceptPositiveFeedback)
+        .Action("AcceptNegativeFeedback", &RateUsManager::AcceptNegativeFeedback)
+        .Action("RateUs", &RateUsManager::RateUs);
+}
+
+void RateUsManager::Fill1Star() {
+    Rating = 1;
+    FillStars();
+}
+void RateUsManager::Fill2Star() {
+    Rating = 2;
+    FillStars();
+}
+void RateUsManager::Fill3Star() {
+    Rating = 3;
+    FillStars();
+}
+void RateUsManager::Fill4Star() {
+    Rating = 4;
+    FillStars();
+}
+void RateUsManager::Fill5Star() {
+    Rating = 5;
+    FillStars();
+}
+
+void RateUsManager::FillStars() {
+    // Never switched off again: a lower second answer leaves the earlier stars lit.
+    const Ref<Image>* filled[] = {&star1_filled, &star2_filled, &star3_filled, &star4_filled,
+                                  &star5_filled};
+    for (int k = 1; k <= 5; ++k)
+        if (Rating >= k)
+            if (Image* star = filled[k - 1]->get()) star->gameObject().SetActive(true);
+    AnalyticSystem::ReportUserRating(Rating);
+    if (Rating < 4)
+        AcceptNegativeFeedback();
+    else
+        RateUs();
+    PlayerPrefs::SetInt(kRatingKey, Rating);
+    engine().Destroy(&gameObject(), DestroyDelay);
+}
+
+void RateUsManager::AcceptPositiveFeedback() {
+    RateUs();
+}
+
+void RateUsManager::AcceptNegativeFeedback() {
+    if (Text* text = PopupText.get()) text->text = kThanksText;
+}
+
+void RateUsManager::RateUs() {
+    OpenStorePage(StoreSettings.get(), Game::CurrentConfiguration().PlayStoreID());
+}
+
+Button* RateUsManager::StarButton(int stars) const {
+    const std::string action = "Fill" + std::to_string(stars) + "Star";
+    for (Button* button : gameObject().GetComponentsInChildren<Button>())
+        if (button->action == action && button->target.get() == &gameObject()) return button;
+    return nullptr;
+}
+
+// ---- Toast ------------------------------------------------------------------------------
+
+void Toast::Reflect(TypeBuilder<Toast>& b) {
+    b.Field("Label", &Toast::Label).Field("ShowTime", &Toast::ShowTime);
+}
+
+void Toast::Show(const std::string& text) {
+    if (!Label) Label = GetComponent<Text>();
+    if (Text* label = Label.get()) label->text = text;
+    remaining_ = ShowTime;
+    gameObject().SetActive(true);
+}
+
+void Toast::Update() {
+    remaining_ -= time().unscaledDeltaTime();
+    if (remaining_ <= 0) gameObject().SetActive(false);
+}
+
+// ---- MobileDevelopingKit ----------------------------------------------------------------
+
+void MobileDevelopingKit::Reflect(TypeBuilder<MobileDevelopingKit>& b) {
+    b.Field("DesignWidth", &MobileDevelopingKit::DesignWidth)
+        .Field("DesignHeight", &MobileDevelopingKit::DesignHeight)
+        .Field("PlayStoreID", &MobileDevelopingKit::PlayStoreID)
+        .Field("AppStoreID", &MobileDevelopingKit::AppStoreID)
+        .Field("StoreSettings", &MobileDevelopingKit::StoreSettings)
+        .Field("CopiedToast", &MobileDevelopingKit::CopiedToast)
+        .Action("RateUs", &MobileDevelopingKit::RateUs)
+        .Action("Share", &MobileDevelopingKit::Share);
+}
+
+void MobileDevelopingKit::Start() {
+    // The window letterboxes the design screen, so the main camera always has the design
+    // aspect; a kit that asks for another one is a scene error, not a camera to bend.
+    if (!(DesignWidth > 0 && DesignHeight > 0)) {
+        Debug::LogError("MobileDevelopingKit: the design size must be positive.");
+        return;
+    }
+    if (!Camera::main(engine())) return;
+    const float asked = DesignWidth / DesignHeight;
+    if (std::fabs(asked - Camera::aspect()) > 1e-4f)
+        Debug::LogError("MobileDevelopingKit: the main camera keeps the design aspect " +
+                        std::to_string(Camera::aspect()) + ", not " + std::to_string(asked) + ".");
+}
+
+void MobileDevelopingKit::RateUs() {
+    OpenStorePage(StoreSettings.get(), PlayStoreID);
+}
+
+void MobileDevelopingKit::Share() {
+    ShareConfig(kShareText, kShareSubject);
+}
+
+void MobileDevelopingKit::ShareConfig(const std::string& TextToShare,
+                                      const std::string& SubjectOfTheMessage) {
+    // No share sheet on the desktop: the text goes to the clipboard, and the subject, which
+    // only titles a sheet, has nowhere to go.
+    (void)SubjectOfTheMessage;
+    if (!SystemShell::Current().SetClipboardText(TextToShare)) return;
+    if (Toast* toast = CopiedToast.get()) toast->Show(kCopiedText);
+}
+
+}  // namespace tw

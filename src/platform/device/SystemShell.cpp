@@ -1,0 +1,62 @@
+#include "platform/device/SystemShell.h"
+
+#include <SDL.h>
+
+#include <atomic>
+
+#include "platform/engine/Debug.h"
+
+namespace tw {
+
+namespace {
+
+// No window: nothing to open a page or hold a clipboard for, so the log is the record.
+class LoggingSystemShell final : public SystemShell {
+public:
+    bool OpenURL(const std::string& url) override {
+        Debug::Log("No window: not opening " + url);
+        return false;
+    }
+    bool SetClipboardText(const std::string& text) override {
+        Debug::Log("No window: not copying to the clipboard: " + text);
+        return false;
+    }
+};
+
+std::atomic<SystemShell*> gCurrent{nullptr};
+
+}  // namespace
+
+SystemShell& SystemShell::Current() {
+    static LoggingSystemShell logging;
+    SystemShell* shell = gCurrent.load();
+    return shell ? *shell : logging;
+}
+
+void SystemShell::Install(SystemShell* shell) {
+    gCurrent.store(shell);
+}
+
+SdlSystemShell& SdlSystemShell::Desktop() {
+    static SdlSystemShell shell;
+    return shell;
+}
+
+bool SdlSystemShell::OpenURL(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Debug::LogError("Cannot open " + url + ": " + SDL_GetError());
+        return false;
+    }
+    Debug::Log("Opened " + url);
+    return true;
+}
+
+bool SdlSystemShell::SetClipboardText(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        Debug::LogError(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tw
