@@ -7,10 +7,10 @@ import characters
 import tiles
 from scenegen.refs import ref
 from scenegen.rock import edge_line, jagged
-from screens import coins, failed, flashes, frame_rate, ladder, lobby, passed, playing, reward, save_notice
+from screens import coins, failed, flashes, frame_rate, ladder, lobby, passed, playing, reward, save_notice, shop
 
 # Scene order: of two top-level elements with the same sortingOrder, the later draws on top.
-SCREENS = [lobby, playing, failed, passed, reward, ladder, coins, save_notice, flashes, frame_rate]
+SCREENS = [lobby, playing, failed, passed, reward, ladder, shop, coins, save_notice, flashes, frame_rate]
 CEILING, FLOOR = 5.8, -4.2  # world heights of the tiles' faces
 
 
@@ -84,7 +84,10 @@ def world():
         finish_line(),
         {"name": "Services", "components": [
             {"type": "RemoteConfigManager", "gameConfiguration": "settings/GameConfiguration"},
-            {"type": "SocialInitController"}]},
+            {"type": "SocialInitController"},
+            {"type": "MobileDevelopingKit", "DesignWidth": 1280, "DesignHeight": 720,
+             "PlayStoreID": "com.quillfern.tumblewick", "AppStoreID": "1543827096", "StoreSettings": "settings/Store",
+             "CopiedToast": ref("Toast", "Toast")}]},
         {"name": "Outskirts", "children": outskirt("Before", -40.0, -4.5, 21) + outskirt("After", 45.5, 140.0, 22)},
     ]
 
@@ -103,13 +106,17 @@ def game_manager():
          "questManager": ref("Lobby/Quests", "DailyQuestsManager"), "rewardGiver": ref("Reward", "RewardGiver"),
          "RatingEvent": ref("Lobby/Ladder", "RankingManager"), "RatingEventRewardScreen": ref("Ladder Result"),
          "ratingEventRewardGiver": ref("Ladder Result", "RatingEventRewardGiver"),
+         "MainCanvas": ref("Popups"), "rateUsPopupPrefab": "templates/ui/rate_us", "ShopScreen": ref("Lobby/Shop Entry"),
          "CharacterPrefabs": characters.TEMPLATES}]}
 
 
 def scene():
-    objects = world() + [game_manager()] + [o for screen in SCREENS for o in screen.build()]
+    # The rate-us popup is made under this, above every screen.
+    popups = {"name": "Popups", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                               "sizeDelta": [0, 0], "anchoredPosition": [0, 0], "sortingOrder": 50}]}
+    objects = world() + [game_manager()] + [o for screen in SCREENS for o in screen.build()] + [popups]
     return {"comment": "The game. Written by tools/main_scene.py.", "objects": objects}
 
 
 def files():
-    return reward.files() + [("scenes/Main", scene())]
+    return reward.files() + shop.files() + [("scenes/Main", scene())]

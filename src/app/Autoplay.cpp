@@ -11,6 +11,7 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "meta/RateUs.h"
 #include "meta/RewardGiver.h"
 #include "platform/ads/DesktopAdService.h"
 #include "platform/engine/Engine.h"
@@ -107,11 +108,19 @@ bool Autoplay::WatchReward(Engine& engine) {
     Game* game = Game::Instance();
     GameManager* manager = game ? game->GameManager.get() : nullptr;
     if (!manager) return false;
-    // The quest reward's main button (which doubles when it can), or the ladder's collect.
+    // A rate-us popup gets three stars, so the bot never opens a browser; then the quest
+    // reward's main button (which doubles when it can), or the ladder's collect.
     GameObject* screen = nullptr;
     const char* buttonPath = nullptr;
-    if (RewardGiver* giver = manager->rewardGiver.get();
-        giver && giver->gameObject().activeInHierarchy()) {
+    // Only searched for in a level that made one: a search each frame would slow the bot.
+    RateUsManager* popup =
+        manager->rateUsPopupShownLastLevel ? engine.FindObjectOfType<RateUsManager>() : nullptr;
+    Button* star = popup && popup->rating() == 0 ? popup->StarButton(3) : nullptr;
+    if (star) {
+        screen = &star->gameObject();
+        buttonPath = "";
+    } else if (RewardGiver* giver = manager->rewardGiver.get();
+               giver && giver->gameObject().activeInHierarchy()) {
         // Paid once the video closes; until then the screen only waits.
         if (giver->waitingForVideo()) return true;
         screen = &giver->gameObject();
@@ -130,7 +139,7 @@ bool Autoplay::WatchReward(Engine& engine) {
     holding_ = false;
     // A person reads the reward and watches it count before tapping.
     if (now - rewardSeenAt_ < 1.2) return true;
-    Transform* button = screen->transform().Find(buttonPath);
+    Transform* button = *buttonPath ? screen->transform().Find(buttonPath) : &screen->transform();
     auto* rect = button ? button->gameObject().GetComponent<RectTransform>() : nullptr;
     if (!rect) return true;
     Vec2 at = rect->ScreenRect().center();

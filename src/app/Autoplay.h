@@ -18,9 +18,10 @@ class Engine;
 // would, from what a person sees: where the character is and how it moves, the rope, the
 // saws and the level. An ad on screen it waits out, tapping an interstitial's close button as
 // soon as it shows; a quest reward it collects with the main button, after a look at it (so it
-// watches the video for the doubled reward when one is ready), and a ladder prize likewise. It prints a line per attempt and a
-// summary, and asks the game to quit
-// once it has passed `levels` levels or made `attempts` attempts (0: no limit).
+// watches the video for the doubled reward when one is ready), and a ladder prize likewise;
+// a rate-us popup it answers with three stars. The shop it leaves alone. It prints a line per
+// attempt and a summary, and asks the game to quit once it has passed `levels` levels or made
+// `attempts` attempts (0: no limit).
 class Autoplay {
 public:
     struct Options {

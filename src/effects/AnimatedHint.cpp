@@ -1,6 +1,7 @@
 #include "effects/AnimatedHint.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/render/RectTransform.h"
 #include "platform/render/Text.h"
 
 namespace tw {
@@ -17,6 +18,9 @@ void AnimatedHint::OnEnable() {
     alphaTimer = AlphaTime;
     alphaDelayTimer = AlphaDelay;
     orinigalPosition = transform().position();
+    // A UI hint's layout, not its world position, places it on the screen: both rise.
+    rect_ = GetComponent<RectTransform>();
+    if (rect_) orinigalAnchored_ = rect_->anchoredPosition;
     text = GetComponent<Text>();
     orinigalAlpha = text ? text->color.a : 1.0f;
 }
@@ -28,6 +32,9 @@ void AnimatedHint::Update() {
         float risen = FlyTime > 0 ? (FlyTime - flyTimer) / FlyTime : 1.0f;
         transform().SetPosition(
             {orinigalPosition.x, orinigalPosition.y + FlyHeight * risen, orinigalPosition.z});
+        if (rect_)
+            rect_->anchoredPosition = {orinigalAnchored_.x,
+                                       orinigalAnchored_.y + FlyHeight * risen};
         flyTimer -= dt;
     }
     if (alphaDelayTimer > 0) {

@@ -5,6 +5,8 @@
 
 namespace tw {
 
+class RectTransform;
+
 class Text;
 
 // A hint label that rises, waits, fades out and removes itself. The rise and the fade run
@@ -25,6 +27,8 @@ private:
     float alphaTimer = 0;
     float alphaDelayTimer = 0;
     Vec3 orinigalPosition;
+    RectTransform* rect_ = nullptr;
+    Vec2 orinigalAnchored_;
     float orinigalAlpha = 1;
     Ref<Text> text;
 };

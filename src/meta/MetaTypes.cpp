@@ -32,6 +32,7 @@ void RegisterMetaTypes() {
     r.Register<SupriseUnlockAnimator>("SupriseUnlockAnimator");
     r.Register<StuffExecutionScreen>("StuffExecutionScreen");
     r.Register<ConfirmPopup>("ConfirmPopup");
+    r.Register<ScreenSwitch>("ScreenSwitch");
     r.Register<ConfirmPopupCloser>("ConfirmPopupCloser");
     r.Register<RateUsManager>("RateUsManager");
     r.Register<MobileDevelopingKit>("MobileDevelopingKit");

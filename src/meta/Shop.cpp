@@ -137,6 +137,7 @@ void StuffToBuy::Reflect(TypeBuilder<StuffToBuy>& b) {
         .Field("StuffScreen", &StuffToBuy::StuffScreen)
         .Field("StuffProduct", &StuffToBuy::StuffProduct)
         .Field("SelectedMark", &StuffToBuy::SelectedMark)
+        .Field("LockedMark", &StuffToBuy::LockedMark)
         .Action("BuyStuff", &StuffToBuy::BuyStuff)
         .Action("ExecuteStuff", &StuffToBuy::ExecuteStuff);
 }
@@ -213,6 +214,7 @@ void StuffToBuy::UpdateState() {
     SetImage(LockedStateImage, false);
     SetImage(UnlockedStateImage, false);
     SetImage(locked ? LockedStateImage : UnlockedStateImage, true);
+    if (GameObject* mark = LockedMark.get()) mark->SetActive(locked);
     if (GameObject* mark = SelectedMark.get()) {
         const ShopProduct* product = StuffProduct.get();
         mark->SetActive(!locked && product && product->IsApplied());
@@ -234,6 +236,8 @@ void StuffToBuy::ExecuteStuff() {
         if (ShopProduct* product = StuffProduct.get()) product->ToggleProduct();
     }
     if (shop) shop->UpdateShopState();
+    // Chosen straight from its card: the shop gives way to the lobby it came from.
+    if (!StuffScreen && shop && PreviousScreen) shop->gameObject().SetActive(false);
 }
 
 void StuffToBuy::ActivatePreviousScreen() {
@@ -267,6 +271,17 @@ void ConfirmPopup::Reflect(TypeBuilder<ConfirmPopup>& b) {
     b.Field("Avatar", &ConfirmPopup::Avatar)
         .Field("ConfirmPrice", &ConfirmPopup::ConfirmPrice)
         .Action("Confirm", &ConfirmPopup::Confirm);
+}
+
+void ScreenSwitch::Reflect(TypeBuilder<ScreenSwitch>& b) {
+    b.Field("From", &ScreenSwitch::From)
+        .Field("To", &ScreenSwitch::To)
+        .Action("Switch", &ScreenSwitch::Switch);
+}
+
+void ScreenSwitch::Switch() {
+    if (GameObject* from = From.get()) from->SetActive(false);
+    if (GameObject* to = To.get()) to->SetActive(true);
 }
 
 void ConfirmPopupCloser::Reflect(TypeBuilder<ConfirmPopupCloser>& b) {

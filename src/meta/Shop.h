@@ -83,6 +83,8 @@ public:
     Ref<ShopProduct> StuffProduct;
     // Shown while the item is unlocked and its product is what the game uses.
     Ref<GameObject> SelectedMark;
+    // Shown while the item is locked (a lock over its preview).
+    Ref<GameObject> LockedMark;
     // Set to the lobby by every refresh of the shop and every purchase.
     Ref<GameObject> PreviousScreen;
 
@@ -124,6 +126,16 @@ public:
 
     static void Reflect(TypeBuilder<StuffExecutionScreen>& b);
     void CloseScreen();
+};
+
+// The shop entry's button and the shop's back button: one screen goes, the other comes.
+class ScreenSwitch : public Component {
+public:
+    Ref<GameObject> From;
+    Ref<GameObject> To;
+
+    static void Reflect(TypeBuilder<ScreenSwitch>& b);
+    void Switch();
 };
 
 class ConfirmPopup : public Component {

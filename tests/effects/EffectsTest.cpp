@@ -214,6 +214,8 @@ TEST_F(EffectsTest, AnimatedHintFadesWhileRisingAndGoesWhenTheFadeEnds) {
         }
         Vec3 p = o->transform().position();
         EXPECT_FLOAT_EQ(p.y, r.y) << "frame " << r.frame;
+        // On the screen the element's layout rises with it.
+        EXPECT_FLOAT_EQ(o->GetComponent<RectTransform>()->anchoredPosition.y, r.y - 1);
         EXPECT_EQ(p.x, 3.0f);
         EXPECT_EQ(p.z, 0.5f);
         EXPECT_FLOAT_EQ(text->color.a, r.alpha) << "frame " << r.frame;

@@ -340,16 +340,20 @@ TEST_F(ShopTest, CharacterProductsSetTheDefaultCharacter) {
 TEST_F(ShopTest, UsingAnItemAppliesItOrShowsItsScreen) {
     PlayerProfile::SetDefaultCharacterName("Spiderman");
     Build();
+    shop->gameObject().SetActive(true);
     Item(3).ExecuteStuff();
     EXPECT_EQ(PlayerProfile::DefaultCharacterName(), "Blaze");
     EXPECT_TRUE(lobby->activeSelf());
+    EXPECT_FALSE(shop->gameObject().activeSelf());  // chosen from its card: the shop gives way
 
     lobby->SetActive(false);
+    shop->gameObject().SetActive(true);
     Item(2).StuffScreen = assets->LoadTemplate("templates/screen");
     const int before = shop->gameObject().transform().childCount();
     Item(2).ExecuteStuff();
     EXPECT_EQ(PlayerProfile::DefaultCharacterName(), "Blaze");
     EXPECT_FALSE(lobby->activeSelf());
+    EXPECT_TRUE(shop->gameObject().activeSelf());  // under its item's own screen
     ASSERT_EQ(shop->gameObject().transform().childCount(), before + 1);
     auto* screen = shop->gameObject().GetComponentInChildren<StuffExecutionScreen>();
     ASSERT_NE(screen, nullptr);

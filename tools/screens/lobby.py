@@ -1,7 +1,7 @@
 """Before the first touch: the level number, a hint that pulses once when shown, the daily
 quests on the left and the daily ladder on the right, clear of the character on its rope."""
 from scenegen.refs import ref
-from screens import ladder
+from screens import ladder, shop
 from scenegen.ui import COUNTER, GOLD, PANEL, SECONDARY, TITLE, coin_icon, full, image, pulse, rect, text
 
 ROW_HEIGHT = 78
@@ -56,4 +56,5 @@ def build():
                                         pulse(0.1, 0.5, 0.35)]},
         quests(),
         ladder.entry(),
+        *shop.entry(),
     ]}]

@@ -5,6 +5,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/Renderers.h"
+#include "platform/render/TemplatePreview.h"
 #include "platform/render/Text.h"
 
 namespace tw {
@@ -15,6 +16,7 @@ void RegisterRenderTypes() {
     r.Register<Text>("Text");
     r.Register<Button>("Button");
     r.Register<Image>("Image");
+    r.Register<TemplatePreview>("TemplatePreview");
     r.Register<Camera>("Camera");
     r.Register<SpriteRenderer>("SpriteRenderer");
     r.Register<LineRenderer>("LineRenderer");

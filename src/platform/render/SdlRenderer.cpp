@@ -11,6 +11,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Geometry.h"
+#include "platform/engine/Template.h"
 #include "platform/render/Button.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Fonts.h"
@@ -18,6 +19,7 @@
 #include "platform/render/RectTransform.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/Renderers.h"
+#include "platform/render/TemplatePreview.h"
 #include "platform/render/Text.h"
 #include "platform/render/UiSystem.h"
 
@@ -366,6 +368,34 @@ struct SdlRenderer::Impl {
         TextInRect(m.text, rect, px, m.bold, m.color, 1, 1, true, scale, false);
     }
 
+    // A template's sprites scaled to fit the rectangle, centred, drawn as Sprite draws them.
+    void Preview(const TemplatePreview& p, const Rect& rect, float alpha) {
+        Vec2 lo, hi;
+        std::vector<TemplatePreview::Shape> shapes =
+            TemplatePreview::Shapes(p.source->root(), &lo, &hi);
+        if (shapes.empty() || !(hi.x > lo.x) || !(hi.y > lo.y)) return;
+        const float pad = std::clamp(p.padding, 0.0f, 0.45f);
+        const float k = std::min(rect.width * (1 - 2 * pad) / (hi.x - lo.x),
+                                 rect.height * (1 - 2 * pad) / (hi.y - lo.y));
+        const Vec2 mid = (lo + hi) * 0.5f, centre = rect.center();
+        auto tint = [&](Color c) {
+            return Color{c.r * p.tint.r, c.g * p.tint.g, c.b * p.tint.b, c.a * p.tint.a * alpha};
+        };
+        for (const TemplatePreview::Shape& s : shapes) {
+            std::vector<Vec2> out;
+            out.reserve(s.points.size());
+            for (const Vec2& q : s.points) out.push_back(Out(centre + (q - mid) * k));
+            const bool convex = geom::IsConvex(out);
+            const float w = s.outlineWidth * k * box.scale;
+            const Color fill = tint(s.color), line = tint(s.outlineColor);
+            const bool outlined = w > 0 && line.a > 0 && out.size() >= 2;
+            const bool ring = outlined && convex && fill.a >= 0.999f;
+            if (ring) Fill(Expand(out, w * 0.5f), line, true);
+            Fill(out, fill, convex);
+            if (outlined && !ring) Stroke(out, w, w, line, line, true);
+        }
+    }
+
     void Ui(GameObject& o) {
         auto* rt = o.GetComponent<RectTransform>();
         Rect rect = rt->ScreenRect();
@@ -404,6 +434,9 @@ struct SdlRenderer::Impl {
             // faint seam along full-screen panels.
             Fill(shape, c, true, radius > 0 ? kFeather : 0.0f);
         }
+        if (auto* preview = o.GetComponent<TemplatePreview>();
+            preview && preview->enabled() && preview->source)
+            Preview(*preview, rect, alpha);
         for (Text* text : o.GetComponents<Text>()) {
             if (!text->enabled()) continue;
             Color c = text->color;

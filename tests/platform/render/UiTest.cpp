@@ -8,6 +8,8 @@
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/Renderers.h"
+#include "platform/render/TemplatePreview.h"
 #include "platform/render/Text.h"
 #include "platform/render/UiSystem.h"
 
@@ -225,6 +227,45 @@ TEST(CameraTest, WorldAndScreenPointsMapThroughTheOrthographicView) {
     EXPECT_NEAR(w.y, -3, 1e-3);
     cam->gameObject().SetActive(false);
     EXPECT_EQ(Camera::main(engine), nullptr);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// A preview draws a template as it stands in its own space: parts where its transforms put
+// them (the root's own position aside), lowest sorting order first, hidden parts left out.
+TEST(TemplatePreviewTest, ShapesFollowTheTemplatesTransformsAndSortingOrder) {
+    Engine engine;
+    GameObject* root = engine.CreateGameObject("Figure");
+    root->transform().SetPosition({5, 2, 0});
+    GameObject* head = engine.CreateGameObject("Head", root);
+    head->transform().SetLocalPosition({0, 1, 0});
+    auto* h = head->AddComponent<SpriteRenderer>();
+    h->shape = SpriteShape::Circle;
+    h->size = {0.5f, 0.5f};
+    h->sortingOrder = 20;
+    GameObject* arm = engine.CreateGameObject("Arm", root);
+    arm->transform().SetLocalPosition({0.5f, 0, 0});
+    arm->transform().SetLocalScale({2, 1, 1});
+    auto* a = arm->AddComponent<SpriteRenderer>();
+    a->size = {0.5f, 0.2f};
+    a->sortingOrder = 5;
+    GameObject* hidden = engine.CreateGameObject("Hidden", root);
+    hidden->AddComponent<SpriteRenderer>()->size = {9, 9};
+    hidden->SetActive(false);
+
+    Vec2 lo, hi;
+    auto shapes = TemplatePreview::Shapes(*root, &lo, &hi);
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].sortingOrder, 5);   // the arm first
+    EXPECT_EQ(shapes[1].sortingOrder, 20);  // the head over it
+    EXPECT_NEAR(lo.x, -0.25f, 1e-3);        // the head's left; the scaled arm spans 0..1
+    EXPECT_NEAR(hi.x, 1.0f, 1e-4);
+    EXPECT_NEAR(lo.y, -0.1f, 1e-4);
+    EXPECT_NEAR(hi.y, 1.25f, 1e-3);  // the head's top
 }
 
 }  // namespace
