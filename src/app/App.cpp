@@ -215,6 +215,12 @@ int RunApp(int argc, char** argv) {
     RegisterGameTypes();
     auto assets = std::make_shared<Assets>(Assets::Locate(assetsDir, argc > 0 ? argv[0] : nullptr));
     if (checkAssets) return CheckAssets(assets) == 0 ? 0 : 1;
+    if (std::error_code missing; !fs::is_directory(assets->root() / "scenes", missing)) {
+        Debug::LogError("No game assets in " + assets->root().string() +
+                        " (it has no scenes folder). Reinstall the game, or name the folder "
+                        "with --assets DIR.");
+        return 1;
+    }
 
     // A replay plays in a folder of its own, from the saved state it recorded: the player's
     // own progress is neither read nor touched.

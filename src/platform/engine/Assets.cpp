@@ -109,11 +109,14 @@ void Assets::RegisterType(std::type_index type, std::string typeName, Loader loa
 
 fs::path Assets::Locate(const std::string& explicitRoot, const char* /*argv0*/) {
     if (!explicitRoot.empty()) return explicitRoot;
+    // Relative to the executable, so that a build folder and an installed prefix both work
+    // wherever they are moved: build/tumblewick, then P/bin/tumblewick with P/share/tumblewick.
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+        fs::path dir = exe.parent_path();
         for (fs::path candidate :
-             {exe.parent_path() / "assets", exe.parent_path() / ".." / "assets"})
+             {dir / "assets", dir / ".." / "assets", dir / ".." / "share" / "tumblewick"})
             if (fs::is_directory(candidate / "scenes", ec))
                 return fs::weakly_canonical(candidate, ec);
     }

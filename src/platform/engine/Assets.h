@@ -57,8 +57,8 @@ public:
     int errorCount() const { return errors_; }
     void CountErrors(int n) { errors_ += n; }
 
-    // Where the game finds its assets: an explicit folder, else next to the executable,
-    // else the source tree it was built from.
+    // Where the game finds its assets: an explicit folder, else next to the executable or
+    // in its prefix (../share/tumblewick), else the folder named at build time.
     static std::filesystem::path Locate(const std::string& explicitRoot, const char* argv0);
 
 private:

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <png.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "platform/device/ControllerRumbleDevice.h"
@@ -40,6 +42,32 @@ struct SdlSession {
         SDL_Quit();
     }
 };
+
+// The icon the build renders beside the executable (build/share/...) or the one installed in
+// its prefix (P/bin/../share/...). Without one the window keeps the desktop's default.
+void SetWindowIcon(SDL_Window* window) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    const fs::path icon = "share/icons/hicolor/64x64/apps/tumblewick.png";
+    for (const fs::path& path : {exe.parent_path() / icon, exe.parent_path() / ".." / icon}) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!fs::is_regular_file(path, ec) || !png_image_begin_read_from_file(&image, path.c_str()))
+            continue;
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) continue;
+        int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32);
+        if (!surface) return;
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+        return;
+    }
+}
 
 bool SaveScreenshot(SDL_Renderer* r, const std::string& path) {
     int w = 0, h = 0;
@@ -120,6 +148,7 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
         Debug::LogError(std::string("Cannot create the game window: ") + SDL_GetError() + ".");
         return 1;
     }
+    SetWindowIcon(sdl.window);
     bool timing = window_.benchmarkFrames > 0;
     Uint32 flags = window_.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     // The game may turn vsync off (a vsync count of 0); the benchmark always runs without.
