@@ -1,5 +1,6 @@
 // A coin pickup as the main thread sees it: two profile writes, each saving the whole
-// profile (eighteen keys and a seven-rival ladder) through the write-behind store.
+// profile (eighteen keys; the seven-rival ladder only once, as it does not change) through
+// the write-behind store.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -20,6 +20,7 @@ void BM_SandboxStep(benchmark::State& state) {
     const float step = engine.time().fixedDeltaTime();
     engine.RunFrames(100, step);
     PhysicsWorld& physics = PhysicsWorld::Of(engine);
+    physics.SetWorldStepTiming(true);
     double box2d = 0;
     for (auto _ : state) {
         engine.Frame(step);

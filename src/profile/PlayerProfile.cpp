@@ -342,7 +342,39 @@ void PlayerProfile::SavePrefs() {
     WriteRatingEventPlayersToPrefs();
 }
 
+namespace {
+
+// The ladder as the last save wrote it: every save of a coin or a level would otherwise
+// format and hand the store its 28 keys again. Forgotten when the ladder is read back.
+struct WrittenLadder {
+    bool known = false;
+    std::vector<LadderPlayer> players;
+};
+WrittenLadder& Written() {
+    static WrittenLadder written;
+    return written;
+}
+
+// The rivals in their order, as the keys hold them; the player's own entry is not stored.
+bool SameRivals(const std::vector<LadderPlayer>& a, const std::vector<LadderPlayer>& b) {
+    auto x = a.begin(), y = b.begin();
+    for (;; ++x, ++y) {
+        while (x != a.end() && x->IsPlayer) ++x;
+        while (y != b.end() && y->IsPlayer) ++y;
+        if (x == a.end() || y == b.end()) return x == a.end() && y == b.end();
+        if (x->Name != y->Name || x->TargetRating != y->TargetRating ||
+            x->StartActitity != y->StartActitity || x->EndActitity != y->EndActitity)
+            return false;
+    }
+}
+
+}  // namespace
+
 void PlayerProfile::WriteRatingEventPlayersToPrefs() {
+    WrittenLadder& written = Written();
+    if (written.known && SameRivals(written.players, S().ratingEventPlayers)) return;
+    written.known = true;
+    written.players = S().ratingEventPlayers;
     int n = 1;
     for (const LadderPlayer& p : S().ratingEventPlayers) {
         if (p.IsPlayer) continue;  // a rival may be called "You" too
@@ -355,6 +387,7 @@ void PlayerProfile::WriteRatingEventPlayersToPrefs() {
 }
 
 void PlayerProfile::ReadRatingEventPlayersFromPrefs() {
+    Written() = {};
     State& s = S();
     s.ratingEventPlayers.clear();
     if (!PlayerPrefs::HasKey(RivalKey(1, kRival.name))) return;
@@ -375,6 +408,7 @@ void PlayerProfile::ReadRatingEventPlayersFromPrefs() {
 void PlayerProfile::ResetForNewLaunch() {
     S() = State{};
     Provisional() = State{};
+    Written() = {};
 }
 
 // ---- properties ------------------------------------------------------------------------

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
+
 #include "platform/engine/Random.h"
 #include "profile/ProfileFixture.h"
 
@@ -93,6 +98,91 @@ TEST_F(ProfileTest, NoStoredLadderMeansAnEmptyOneAndNothingWritten) {
     PlayerProfile::SetCoins(1);
     EXPECT_TRUE(PlayerProfile::RatingEventPlayers().empty());
     EXPECT_FALSE(store->HasKey("EnemyPlayer1Name"));
+}
+
+// Counts what the profile hands the store under the ladder's keys.
+class LadderWrites final : public PrefStore {
+public:
+    explicit LadderWrites(PrefStore& inner) : inner_(inner) {}
+    int count = 0;
+
+    bool HasKey(std::string_view key) const override { return inner_.HasKey(key); }
+    int GetInt(std::string_view key, int fallback) const override {
+        return inner_.GetInt(key, fallback);
+    }
+    std::string GetString(std::string_view key, std::string_view fallback) const override {
+        return inner_.GetString(key, fallback);
+    }
+    void SetInt(std::string_view key, int value) override {
+        Count(key);
+        inner_.SetInt(key, value);
+    }
+    void SetString(std::string_view key, std::string_view value) override {
+        Count(key);
+        inner_.SetString(key, value);
+    }
+    void DeleteKey(std::string_view key) override { inner_.DeleteKey(key); }
+    void Flush() override {}
+    bool FlushAndWait() override { return true; }
+    void Close() override {}
+
+private:
+    void Count(std::string_view key) { count += key.starts_with("EnemyPlayer"); }
+    PrefStore& inner_;
+};
+
+TEST_F(ProfileTest, TheLadderIsWrittenOnlyWhenItChanged) {
+    LadderWrites writes(*store);
+    PlayerPrefs::Install(&writes);
+    const DateTime start = *DateTime::FromParts(2026, 12, 23, 7);
+    // One more field of the fifth rival changed, on top of the changes before.
+    std::vector<LadderPlayer> ladder = Ladder(7, start);
+    auto edited = [&](auto edit) {
+        return [&ladder, edit] {
+            edit(ladder[4]);
+            PlayerProfile::SetRatingEventPlayers(ladder);
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        int keysWritten;
+    };
+    const std::vector<Step> steps = {
+        {"a new ladder", [&] { PlayerProfile::SetRatingEventPlayers(Ladder(7, start)); }, 28},
+        {"a coin", [] { PlayerProfile::SetCoins(PlayerProfile::Coins() + 1); }, 0},
+        {"a level", [] { PlayerProfile::SetLevelsPassedCount(3); }, 0},
+        {"the same ladder again", [&] { PlayerProfile::SetRatingEventPlayers(Ladder(7, start)); },
+         0},
+        {"the player's place",
+         [&] {
+             auto moved = ladder;
+             std::rotate(moved.begin(), moved.end() - 1, moved.end());
+             PlayerProfile::SetRatingEventPlayers(moved);
+         },
+         0},
+        {"a name", edited([](LadderPlayer& p) { p.Name = "Zed"; }), 28},
+        {"a target", edited([](LadderPlayer& p) { p.TargetRating = 99; }), 28},
+        {"a start",
+         edited([](LadderPlayer& p) { p.StartActitity = p.StartActitity.AddMinutes(1); }), 28},
+        {"an end", edited([](LadderPlayer& p) { p.EndActitity = p.EndActitity.AddMinutes(1); }),
+         28},
+        // Read back, the first save writes it in the store's own form once.
+        {"a coin after a relaunch",
+         [this] {
+             Relaunch();
+             PlayerProfile::SetCoins(5);
+         },
+         28},
+        {"another coin", [] { PlayerProfile::SetCoins(6); }, 0},
+    };
+    for (const Step& step : steps) {
+        int before = writes.count;
+        step.apply();
+        EXPECT_EQ(writes.count - before, step.keysWritten) << step.what;
+    }
+    EXPECT_EQ(store->GetString("EnemyPlayer5EndActivity"), "12/23/2026 17:15:00");
+    PlayerPrefs::Install(store.get());
 }
 
 TEST(LadderPlayerTest, ARivalsRatingGrowsThroughItsWindow) {

@@ -49,6 +49,7 @@ void Engine::Register(Component* component) {
         if (component->hooks_ & (1u << hook)) buckets_[hook][order].push_back(component);
     unstarted_.push_back(component);
     ++startEpoch_;
+    HierarchyChanged();
 }
 
 void Engine::Adopt(ObjectList& created) {
@@ -58,6 +59,7 @@ void Engine::Adopt(ObjectList& created) {
         objects_.push_back(std::move(o));
     }
     created.clear();
+    HierarchyChanged();
 }
 
 void Engine::Awaken(Component& c) {
@@ -67,6 +69,7 @@ void Engine::Awaken(Component& c) {
 }
 
 void Engine::Enable(Component& c) {
+    HierarchyChanged();
     if (c.on_ || !c.enabled_ || !c.awakened_ || c.destroying_ ||
         !c.gameObject_->activeInHierarchy())
         return;
@@ -76,6 +79,7 @@ void Engine::Enable(Component& c) {
 }
 
 void Engine::Disable(Component& c) {
+    HierarchyChanged();
     if (!c.on_) return;
     c.on_ = false;
     c.OnDisable();
@@ -100,6 +104,7 @@ GameObject* Engine::CreateGameObject(std::string name, GameObject* parent) {
     GameObject* object = owned.get();
     object->engine_ = this;
     objects_.push_back(std::move(owned));
+    HierarchyChanged();
     if (parent) object->transform().SetParent(&parent->transform(), false);
     return object;
 }
@@ -443,8 +448,10 @@ void Engine::DestroyNow(GameObject& object) {
     if (Transform* parent = object.transform().parent())
         std::erase(parent->children_, &object.transform());
     object.transform().parent_ = nullptr;
+    object.transform().MarkWorldDirty();
     for (GameObject* o : tree) o->engine_ = nullptr;  // freed at the next compaction
     needsCompact_ = true;
+    HierarchyChanged();
 }
 
 void Engine::DestroyComponentNow(Component& component) {
@@ -453,11 +460,13 @@ void Engine::DestroyComponentNow(Component& component) {
     component.destroying_ = true;
     if (component.awakened_) component.OnDestroy();
     needsCompact_ = true;
+    HierarchyChanged();
 }
 
 void Engine::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
+    HierarchyChanged();
     for (auto& hook : buckets_)
         for (auto& [order, list] : hook)
             std::erase_if(list, [](Component* c) { return c->destroying_; });

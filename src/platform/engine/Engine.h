@@ -67,6 +67,10 @@ public:
     }
     std::vector<GameObject*> RootObjects() const;
     size_t objectCount() const;
+    // Grows whenever a walk of the live objects could find something else: an object or
+    // component made, destroyed or freed, one switched on or off, a transform given another
+    // parent. A search over the hierarchy (the main camera) keeps its answer until then.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     // Builds the named scene from assets/scenes/<name>.json now: every object is created
     // and gets its creation step (lowest execution order first) before any start step.
@@ -113,6 +117,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
 
     struct Pending {
         std::weak_ptr<char> life;
@@ -134,6 +139,7 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void Compact();
+    void HierarchyChanged() { ++hierarchyVersion_; }
 
     std::shared_ptr<Assets> assets_;
     Time time_;
@@ -154,6 +160,7 @@ private:
     std::string nextScene_;
     bool quitRequested_ = false;
     bool needsCompact_ = false;
+    uint64_t hierarchyVersion_ = 0;
 };
 
 }  // namespace tw

@@ -1,8 +1,10 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 
 namespace tw {
@@ -13,57 +15,94 @@ Vec2 SafeDivide(Vec2 v, Vec3 s) {
     return {s.x != 0 ? v.x / s.x : 0.0f, s.y != 0 ? v.y / s.y : 0.0f};
 }
 
+// math::Rotate with the sine and cosine at hand: the same products in the same order.
+Vec2 Turn(Vec2 v, float c, float s) {
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
 }  // namespace
 
-Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
+// Each value is what the uncached walk up the chain computed, with the same operations in
+// the same order, so a pose reads the same to the last bit either way.
+void Transform::RefreshWorld() const {
+    if (parent_) {
+        const WorldPose& p = parent_->WorldWithTurn();
+        world_.scale = {p.scale.x * localScale_.x, p.scale.y * localScale_.y,
+                        p.scale.z * localScale_.z};
+        world_.rotation = p.rotation + localRotation_;
+        Vec2 xy = Turn({localPosition_.x * p.scale.x, localPosition_.y * p.scale.y}, p.cos, p.sin);
+        world_.position = {p.position.x + xy.x, p.position.y + xy.y,
+                           p.position.z + localPosition_.z * p.scale.z};
+    } else {
+        world_.scale = localScale_;
+        world_.rotation = localRotation_;
+        world_.position = localPosition_;
+    }
+    worldDirty_ = false;
+    turnReady_ = false;
+    inverseTurnReady_ = false;
+}
+
+const Transform::WorldPose& Transform::WorldWithTurn() const {
+    World();
+    if (!turnReady_) {
+        float r = world_.rotation * math::kDeg2Rad;
+        world_.cos = std::cos(r);
+        world_.sin = std::sin(r);
+        turnReady_ = true;
+    }
+    return world_;
+}
+
+const Transform::WorldPose& Transform::WorldWithInverseTurn() const {
+    World();
+    if (!inverseTurnReady_) {
+        float r = -world_.rotation * math::kDeg2Rad;
+        world_.inverseCos = std::cos(r);
+        world_.inverseSin = std::sin(r);
+        inverseTurnReady_ = true;
+    }
+    return world_;
+}
+
+void Transform::MarkSubtreeDirty() {
+    worldDirty_ = true;
+    ++worldVersion_;
+    for (Transform* child : children_) child->MarkWorldDirty();
 }
 
 void Transform::SetPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    ++version_;
-}
-
-float Transform::rotation() const {
-    return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
+    MarkWorldDirty();
 }
 
 void Transform::SetRotation(float worldDegrees) {
     localRotation_ = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
-    ++version_;
-}
-
-Vec3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    Vec3 p = parent_->lossyScale();
-    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+    MarkWorldDirty();
 }
 
 Vec2 Transform::right() const {
-    return math::Rotate({1, 0}, rotation());
+    const WorldPose& w = WorldWithTurn();
+    return Turn({1, 0}, w.cos, w.sin);
 }
 
 Vec2 Transform::up() const {
-    return math::Rotate({0, 1}, rotation());
+    const WorldPose& w = WorldWithTurn();
+    return Turn({0, 1}, w.cos, w.sin);
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 s = lossyScale();
-    Vec2 xy = math::Rotate({local.x * s.x, local.y * s.y}, rotation());
-    Vec3 p = position();
-    return {p.x + xy.x, p.y + xy.y, p.z + local.z * s.z};
+    const WorldPose& w = WorldWithTurn();
+    Vec2 xy = Turn({local.x * w.scale.x, local.y * w.scale.y}, w.cos, w.sin);
+    return {w.position.x + xy.x, w.position.y + xy.y, w.position.z + local.z * w.scale.z};
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 p = position();
-    Vec3 s = lossyScale();
-    Vec2 xy = SafeDivide(math::Rotate(world.xy() - p.xy(), -rotation()), s);
+    const WorldPose& w = WorldWithInverseTurn();
+    Vec3 p = w.position;
+    Vec3 s = w.scale;
+    Vec2 xy = SafeDivide(Turn(world.xy() - p.xy(), w.inverseCos, w.inverseSin), s);
     return {xy.x, xy.y, s.z != 0 ? (world.z - p.z) / s.z : 0.0f};
-}
-
-Transform* Transform::parent() const {
-    return parent_;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -78,8 +117,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 worldScale = lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
-    ++version_;
     if (parent_) parent_->children_.push_back(this);
+    MarkWorldDirty();
+    if (Engine* engine = owner_.engine()) engine->HierarchyChanged();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -87,6 +127,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? worldScale.x / ps.x : 0.0f,
                        ps.y != 0 ? worldScale.y / ps.y : 0.0f,
                        ps.z != 0 ? worldScale.z / ps.z : 0.0f};
+        MarkWorldDirty();
     }
     owner_.RefreshActiveInHierarchy(parent_ ? parent_->owner_.activeInHierarchy() : true);
 }

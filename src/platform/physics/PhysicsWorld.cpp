@@ -11,6 +11,17 @@
 #include "platform/physics/Joint2D.h"
 #include "platform/physics/Rigidbody2D.h"
 
+// Box2D times every step and island for a profile the game never reads, with two
+// gettimeofday calls per timer: a fifth of a headless run. Its shared library calls these
+// through the PLT, so the executable's copies win (docs/architecture.md, "Physics"). They
+// live here because the archive would leave out a file that nothing else needs;
+// Box2DTimerTest fails if the clock comes back.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+    return 0;
+}
+
 namespace tw {
 
 namespace {
@@ -564,10 +575,14 @@ void PhysicsWorld::Deliver(Engine& engine) {
 void PhysicsWorld::FixedStep(Engine& engine, float dt) {
     Sync();
     PushTransforms(dt);
-    auto started = std::chrono::steady_clock::now();
-    world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
-    lastWorldStep_ =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (timeWorldStep_) {
+        auto started = std::chrono::steady_clock::now();
+        world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
+        lastWorldStep_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    } else {
+        world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
+    }
     PullTransforms();
     Deliver(engine);
     Sync();

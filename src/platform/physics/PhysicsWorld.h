@@ -31,7 +31,9 @@ public:
     const PhysicsSettings& settings() const { return settings_; }
     PhysicsSettings& settings() { return settings_; }
     b2World& world() { return *world_; }
-    // Wall time of Box2D's own Step in the last physics step (benchmarks).
+    // Wall time of Box2D's own Step in the last physics step, once timing is on
+    // (benchmarks; a step reads no clock otherwise).
+    void SetWorldStepTiming(bool on) { timeWorldStep_ = on; }
     double lastWorldStepSeconds() const { return lastWorldStep_; }
 
     // The first shape on the segment from a to b whose layer is in `layerMask` (the settings'
@@ -82,6 +84,7 @@ private:
     std::vector<Ref<Joint2D>> pendingJoints_;
     std::vector<Ref<Joint2D>> joints_;
     bool syncing_ = false;
+    bool timeWorldStep_ = false;
     double lastWorldStep_ = 0;
 };
 

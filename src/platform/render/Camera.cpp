@@ -10,7 +10,18 @@ void Camera::Reflect(TypeBuilder<Camera>& b) {
         .Field("isMain", &Camera::isMain);
 }
 
-Camera* Camera::main(Engine& engine) {
+namespace {
+
+// Camera::main's last answer and the hierarchy it was found in. Every parallax layer and
+// follower asks each frame; the walk over every object is only needed after a change.
+struct MainCameraCache final : EngineService {
+    uint64_t version = 0;
+    bool valid = false;
+    bool none = false;
+    Ref<Camera> camera;
+};
+
+Camera* FindMainCamera(Engine& engine) {
     for (GameObject* root : engine.RootObjects()) {
         Camera* found = nullptr;
         auto walk = [&](auto& self, GameObject& o) -> void {
@@ -26,6 +37,25 @@ Camera* Camera::main(Engine& engine) {
         if (found) return found;
     }
     return nullptr;
+}
+
+}  // namespace
+
+Camera* Camera::main(Engine& engine) {
+    auto& cache = engine.GetOrAddService<MainCameraCache>();
+    if (cache.valid && cache.version == engine.hierarchyVersion()) {
+        if (cache.none) return nullptr;
+        // Its own fields are read live; another camera's isMain is read at the next change.
+        Camera* cam = cache.camera.get();
+        if (cam && cam->isMain && cam->enabled() && cam->gameObject().activeInHierarchy())
+            return cam;
+    }
+    Camera* found = FindMainCamera(engine);
+    cache.camera = found;
+    cache.none = !found;
+    cache.version = engine.hierarchyVersion();
+    cache.valid = true;
+    return found;
 }
 
 float Camera::pixelsPerUnit() const {

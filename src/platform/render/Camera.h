@@ -18,7 +18,9 @@ public:
 
     static void Reflect(TypeBuilder<Camera>& b);
 
-    // The first active main camera of the engine, or null.
+    // The first active main camera of the engine, or null. Kept between changes to the
+    // hierarchy (see Engine::hierarchyVersion); isMain is read live on the camera found, on
+    // the others when the hierarchy next changes.
     static Camera* main(Engine& engine);
 
     static constexpr float aspect() {
