@@ -52,6 +52,7 @@ void CoinsAnimatedCounter::Reflect(TypeBuilder<CoinsAnimatedCounter>& b) {
 
 void CoinsAnimatedCounter::OnEnable() {
     timer = CountTime;
+    showing_ = false;
 }
 
 void CoinsAnimatedCounter::Update() {
@@ -59,7 +60,12 @@ void CoinsAnimatedCounter::Update() {
         counter = TruncateToInt32((CountTime - timer) * static_cast<float>(Amount) / CountTime);
     else
         counter = Amount;
-    if (auto* label = GetComponent<Text>()) label->text = std::to_string(counter);
+    // Rewritten only when it changes: the label re-renders on a new text.
+    if (auto* label = GetComponent<Text>(); label && (counter != shown_ || !showing_)) {
+        label->text = std::to_string(counter);
+        shown_ = counter;
+        showing_ = true;
+    }
     timer -= engine().time().deltaTime();
 }
 

@@ -42,6 +42,10 @@ public:
     static void Reflect(TypeBuilder<CoinsAnimatedCounter>& b);
     void OnEnable() override;
     void Update() override;
+
+private:
+    int shown_ = 0;
+    bool showing_ = false;
 };
 
 }  // namespace tw
