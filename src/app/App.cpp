@@ -11,9 +11,11 @@
 #include <iostream>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "app/AssetCheck.h"
 #include "app/Autoplay.h"
+#include "app/AutoplayJobs.h"
 #include "app/DataFolder.h"
 #include "app/EngineSettings.h"
 #include "app/GameClock.h"
@@ -153,6 +155,22 @@ int RunApp(int argc, char** argv) {
                    "Autoplay: build every level at this complexity (0..100), for measuring")
         ->check(WholeNumber(0, 100))
         ->needs(autoplayFlag);
+    int jobs = 1;
+    auto* jobsOption =
+        cli.add_option("--jobs", jobs,
+                       "Autoplay: share the attempts out between this many processes (alone or "
+                       "0: one per core), each with a seed derived from --seed")
+            ->expected(0, 1)
+            ->default_str("0")
+            ->check(WholeNumber(0, 1024))
+            ->needs(autoplayFlag);
+    std::string reportPath;
+    cli.add_option("--report", reportPath,
+                   "Autoplay: write every attempt and the summary to this JSON file")
+        ->needs(autoplayFlag);
+    // A worker of a --jobs run: it plays and writes its report, the parent prints the summary.
+    int workerId = -1;
+    cli.add_option("--worker", workerId, "")->group("")->needs(autoplayFlag);
     std::string remoteConfigUrl;
     cli.add_option("--remote-config", remoteConfigUrl,
                    "URL of the remote settings document (http://, https:// or file://); "
@@ -186,6 +204,27 @@ int RunApp(int argc, char** argv) {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
+    }
+    if (jobsOption->count() && jobs == 0)
+        jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (autoplay && jobs > 1) {
+        if (!headless || !recordPath.empty() || !dumpState.empty() || !window.screenshot.empty() ||
+            window.benchmarkFrames > 0) {
+            std::cerr << "--jobs above 1 plays in headless worker processes: it needs "
+                         "--headless and goes without --record, --dump-state, --screenshot and "
+                         "--benchmark-frames.\n";
+            return 2;
+        }
+        JobsOptions jobsOptions;
+        jobsOptions.jobs = jobs;
+        jobsOptions.seed = seedOption->count() ? seed : std::random_device{}();
+        jobsOptions.levels = autoplayOptions.levels;
+        jobsOptions.attempts = autoplayOptions.attempts;
+        jobsOptions.report = reportPath;
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        return RunAutoplayJobs(jobsOptions, std::vector<std::string>(argv, argv + argc), std::cout,
+                               std::cerr);
     }
     std::optional<Recording> replay;
     if (!replayPath.empty()) {
@@ -321,6 +360,7 @@ int RunApp(int argc, char** argv) {
             std::optional<Autoplay> bot;
             if (autoplay) {
                 bot.emplace(autoplayOptions, std::cout);
+                bot->SetOrigin(std::max(workerId, 0), seed);
                 options.beforeFrame = [&bot](Engine& e) { bot->Apply(e); };
             }
             std::optional<Player> player;
@@ -363,7 +403,14 @@ int RunApp(int argc, char** argv) {
             } else {
                 code = SdlBackend(window).Run(engine, options);
             }
-            if (bot) bot->PrintSummary(engine);
+            if (bot) {
+                AutoplayResult result = bot->Result(engine);
+                if (workerId < 0) PrintAutoplaySummary(result, std::cout);
+                if (!reportPath.empty() && !result.Save(reportPath)) {
+                    Debug::LogError("Cannot write the report " + reportPath + ".");
+                    code = 1;
+                }
+            }
             if (recorder && !recorder->Finish(StateDump()).Save(recordPath)) code = 1;
             if (replay) {
                 // Key order aside: the file's object comes back sorted.

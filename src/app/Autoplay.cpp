@@ -29,15 +29,6 @@ namespace tw {
 
 namespace {
 
-// The bands the summary reports pass rates for.
-int BandOf(int complexity) {
-    return complexity < 30 ? 0 : complexity < 60 ? 1 : complexity < 90 ? 2 : 3;
-}
-const char* BandName(int band) {
-    static const char* names[] = {"0-29", "30-59", "60-89", "90-100"};
-    return names[band];
-}
-
 int FlipsOf(BreakableCharacter* c) {
     if (!c) return 0;
     int flips = 0;
@@ -182,15 +173,22 @@ void Autoplay::Finish(Engine& engine, bool passed) {
     attempt_.running = false;
     ++attempts_;
     passed_ += passed;
-    auto& band = bands_[BandOf(attempt_.complexity)];
-    band.first += passed;
-    ++band.second;
+    AttemptRecord record;
+    record.worker = worker_;
+    record.seed = seed_;
+    record.level = attempt_.level;
+    record.complexity = attempt_.complexity;
+    record.tries = attempt_.tries;
+    record.coins = PlayerProfile::Coins() - attempt_.coins;
+    record.flips = attempt_.flips;
+    record.passed = passed;
+    record.seconds = engine.time().time() - attempt_.startedAt;
+    records_.push_back(record);
     char line[200];
     std::snprintf(line, sizeof line,
-                  "level %d complexity %d %s tries %d coins %d flips %d time %.1f s",
-                  attempt_.level, attempt_.complexity, passed ? "passed" : "failed", attempt_.tries,
-                  PlayerProfile::Coins() - attempt_.coins, attempt_.flips,
-                  engine.time().time() - attempt_.startedAt);
+                  "level %d complexity %d %s tries %d coins %d flips %d time %.1f s", record.level,
+                  record.complexity, passed ? "passed" : "failed", record.tries, record.coins,
+                  record.flips, record.seconds);
     out_ << line << std::endl;
     if ((options_.levels > 0 && passed_ >= options_.levels) ||
         (options_.attempts > 0 && attempts_ >= options_.attempts))
@@ -325,20 +323,17 @@ float Autoplay::Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float
 }
 
 void Autoplay::PrintSummary(Engine& engine) {
-    double wall =
+    PrintAutoplaySummary(Result(engine), out_);
+}
+
+AutoplayResult Autoplay::Result(Engine& engine) const {
+    AutoplayResult r;
+    r.seed = seed_;
+    r.workers.push_back({worker_, seed_, attempts_, rewardsCollected_, engine.time().time()});
+    r.attempts = records_;
+    r.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    double simulated = engine.time().time();
-    out_ << "levels passed: " << passed_ << ", attempts: " << attempts_
-         << ", rewards collected: " << rewardsCollected_ << std::endl;
-    for (auto& [band, counts] : bands_) {
-        auto [p, a] = counts;
-        out_ << "complexity " << BandName(band) << ": passed " << p << " of " << a << " ("
-             << (a ? 100 * p / a : 0) << "%)" << std::endl;
-    }
-    long rate = attempts_ ? std::lround(100.0 * passed_ / attempts_) : 0;
-    long speed = wall > 0 ? std::lround(simulated / wall) : 0;
-    out_ << "summary: passed " << passed_ << " of " << attempts_ << " attempts (" << rate << "%), "
-         << speed << " simulated s per wall s" << std::endl;
+    return r;
 }
 
 }  // namespace tw

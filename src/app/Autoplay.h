@@ -1,11 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <vector>
 
+#include "app/AutoplayReport.h"
 #include "platform/engine/GameObject.h"
 
 #include "platform/input/Input.h"
@@ -32,11 +32,19 @@ public:
     };
 
     Autoplay(Options options, std::ostream& out);
+    // The worker and seed the attempts are recorded as coming from (0 and the run's seed in
+    // a run of one process).
+    void SetOrigin(int worker, uint64_t seed) {
+        worker_ = worker;
+        seed_ = seed;
+    }
     // Before every frame: watch the level, decide the finger.
     void Apply(Engine& engine);
     // The per-band pass rates and the last line, `summary: passed P of A attempts (R%), S
     // simulated s per wall s`.
     void PrintSummary(Engine& engine);
+    // Every attempt so far, with the game time and wall time since the bot was made.
+    AutoplayResult Result(Engine& engine) const;
 
     int passed() const { return passed_; }
     int attempts() const { return attempts_; }
@@ -68,7 +76,9 @@ private:
     TouchTracker tracker_;
     Attempt attempt_;
     int passed_ = 0, attempts_ = 0;
-    std::map<int, std::pair<int, int>> bands_;  // band -> (passed, attempts)
+    std::vector<AttemptRecord> records_;
+    int worker_ = 0;
+    uint64_t seed_ = 0;
     std::vector<Saw> saws_;
     const GameObject* sawsOf_ = nullptr;  // the first tile of the level they belong to
     bool holding_ = false;
