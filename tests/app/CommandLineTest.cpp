@@ -57,6 +57,10 @@ TEST_F(CommandLineTest, NumbersOutOfRangeAreRefusedWithAShortMessage) {
         {"--headless --autoplay --attempts -2", "--attempts: must be a whole number from 1 to"},
         {"--headless --autoplay --complexity 101", "--complexity: must be a whole number from 0"},
         {"--benchmark-frames 0", "--benchmark-frames: must be a whole number from 1 to"},
+        {"--headless --autoplay --jobs -1", "--jobs: must be a whole number from 0 to 1024"},
+        {"--headless --jobs 2", "--jobs requires --autoplay"},
+        {"--autoplay --jobs 2", "--jobs above 1 plays in headless worker processes"},
+        {"--headless --autoplay --jobs 2 --record r.json", "it needs --headless and goes without"},
         // The edges of each range still pass.
         {"--headless --frames 1 --seed 0 --after 0", nullptr},
         {"--headless --frames 1 --seed 18446744073709551615 --after 86400", nullptr},
