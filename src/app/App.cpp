@@ -226,6 +226,7 @@ int RunApp(int argc, char** argv) {
         return RunAutoplayJobs(jobsOptions, std::vector<std::string>(argv, argv + argc), std::cout,
                                std::cerr);
     }
+    if (workerId >= 0) EndWithParent();
     std::optional<Recording> replay;
     if (!replayPath.empty()) {
         std::string why;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,13 @@ std::vector<std::string> WorkerArguments(const std::vector<std::string>& parentA
         if (!skip) args.push_back(a);
     }
     return args;
+}
+
+void EndWithParent() {
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The parent may have gone before the request was made.
+    if (::getppid() != parent) ::raise(SIGTERM);
 }
 
 namespace {

@@ -42,6 +42,9 @@ std::optional<AutoplayResult> RunWorkers(const std::string& executable,
                                          const std::vector<WorkerJob>& jobs, std::ostream& out,
                                          std::ostream& err);
 
+// In a worker: end with the parent, so a parent killed outright leaves no bots playing on.
+void EndWithParent();
+
 struct JobsOptions {
     int jobs = 1;
     uint64_t seed = 0;
