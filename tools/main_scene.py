@@ -36,8 +36,8 @@ def outskirt(name, x0, x1, seed):
     """Rock bands beyond the level's ends, so the view never shows an empty edge."""
     rnd = random.Random(seed)
     out = []
-    for kind, face, far, sign, layer in (("Top", CEILING, CEILING + 4, -1, "Ceiling"),
-                                         ("Bottom", FLOOR, FLOOR - 4, 1, "Default")):
+    for kind, face, far, sign, layer in (("Top", CEILING, CEILING + tiles.DEPTH, -1, "Ceiling"),
+                                         ("Bottom", FLOOR, FLOOR - tiles.DEPTH, 1, "Default")):
         edge = jagged(x0, x1, face, sign, rnd)
         out.append({"name": f"{name} {kind}", "children": [
             {"name": "Rock", "components": [

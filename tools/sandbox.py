@@ -58,8 +58,8 @@ def scene():
             {"type": "CameraControl", "CameraOffset": [3.0, 0, 0], "OffSetChangeSpeed": 1.5}]},
         {"name": "Sky", "components": [{"type": "GradientBackground", "topColor": "#16223f",
                                         "bottomColor": "#47305f"}]},
-        band(rnd, "Ceiling", CEILING, CEILING + 3, -1, "#6a5a92", "#463a68", "#2f2549", "Ceiling"),
-        band(rnd, "Floor", FLOOR, FLOOR - 3, 1, "#3e4f82", "#2c3862", "#1f2846", "Default"),
+        band(rnd, "Ceiling", CEILING, CEILING + 16, -1, "#6a5a92", "#463a68", "#2f2549", "Ceiling"),
+        band(rnd, "Floor", FLOOR, FLOOR - 16, 1, "#3e4f82", "#2c3862", "#1f2846", "Default"),
     ]
     # Saws: some still on the way, some shuttling on rails (the rail shows where it will go).
     for x in range(14, 130, 9):
