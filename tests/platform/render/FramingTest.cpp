@@ -28,8 +28,8 @@ json Read(const fs::path& p) {
     return json::parse(in);
 }
 
-// The shipped scene's camera, its bar along the top, the coin counter and every screen, with
-// only the components that lay them out and draw them: what the framing depends on.
+// The shipped scene's camera, its bar along the top, the coin counter, every screen and the
+// rate-us popup, with only the components that lay them out and draw them.
 class FramingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,6 +49,11 @@ protected:
             objects.push_back(o);
             if (name != "Main Camera") screens.push_back(name);
         }
+        // The rate-us popup comes from a template, over the whole screen.
+        json popup = Read(fs::path(TW_ASSETS_DIR) / "templates/ui/rate_us.json");
+        Strip(popup);
+        objects.push_back(popup);
+        screens.push_back(popup["name"]);
         ASSERT_TRUE(engine.BuildScene(json{{"objects", objects}}, "framing"));
         camera = Camera::main(engine);
         ASSERT_NE(camera, nullptr);
@@ -92,7 +97,7 @@ protected:
             }
         }
     }
-    // The lowest edge of anything drawn in the top fifth of the playing screen.
+    // The lowest edge of the bar, its badges and the coin counter along the top.
     float TopInterfaceBottom() {
         float bottom = Screen::Height();
         for (const char* path : {"Playing/Progress", "Playing/From", "Playing/To", "Coins"}) {
