@@ -5,6 +5,7 @@ import random
 
 import characters
 import tiles
+from scenegen.framing import face_heights, framing
 from scenegen.refs import ref
 from scenegen.rock import edge_line, jagged
 from screens import coins, failed, flashes, frame_rate, ladder, lobby, passed, playing, reward, save_notice, shop
@@ -12,6 +13,11 @@ from screens import coins, failed, flashes, frame_rate, ladder, lobby, passed, p
 # Scene order: of two top-level elements with the same sortingOrder, the later draws on top.
 SCREENS = [lobby, playing, failed, passed, reward, ladder, shop, coins, save_notice, flashes, frame_rate]
 CEILING, FLOOR = 5.8, -4.2  # world heights of the tiles' faces
+TILE_Y = 0.4  # where the level builder puts each tile's origin
+# The lowest floor and highest ceiling any tile has, between the bottom edge and the bar on
+# top. The camera stays at height 0 in both framings (the follower drops the character's
+# height), so the play framing only leans sideways and the band never leaves the view.
+VIEW_SIZE, VIEW_CENTRE = framing(*face_heights(tiles.TILES, TILE_Y), playing.TOP_BAND)
 
 
 def hills(name, seed, base, rough, colour, order, factor):
@@ -30,8 +36,8 @@ def outskirt(name, x0, x1, seed):
     """Rock bands beyond the level's ends, so the view never shows an empty edge."""
     rnd = random.Random(seed)
     out = []
-    for kind, face, far, sign, layer in (("Top", CEILING, CEILING + 4, -1, "Ceiling"),
-                                         ("Bottom", FLOOR, FLOOR - 4, 1, "Default")):
+    for kind, face, far, sign, layer in (("Top", CEILING, CEILING + tiles.DEPTH, -1, "Ceiling"),
+                                         ("Bottom", FLOOR, FLOOR - tiles.DEPTH, 1, "Default")):
         edge = jagged(x0, x1, face, sign, rnd)
         out.append({"name": f"{name} {kind}", "children": [
             {"name": "Rock", "components": [
@@ -70,8 +76,9 @@ def world():
                                          "GameManager": ref("GameManager", "GameManager"),
                                          "LevelController": ref("LevelController", "LevelController")}]},
         {"name": "Main Camera", "position": [0, 0, -10], "components": [
-            {"type": "Camera", "orthographicSize": 6.6, "backgroundColor": "#1b2a4a"},
-            {"type": "CameraControl", "CameraOffset": [3.0, 0.8, 0], "OffSetChangeSpeed": 1.5}]},
+            {"type": "Camera", "orthographicSize": VIEW_SIZE, "viewCenterOffset": [0, VIEW_CENTRE],
+             "backgroundColor": "#1b2a4a"},
+            {"type": "CameraControl", "CameraOffset": [3.0, 0, 0], "OffSetChangeSpeed": 1.5}]},
         {"name": "Sky", "components": [{"type": "GradientBackground", "topColor": design["BackgroundTop"],
                                         "bottomColor": design["BackgroundBottom"]}]},
         {"name": "Distance", "children": [hills("Hills 1", 1, 1.6, 0.9, "#ffffff0d", -30, 0.7),

@@ -5,11 +5,15 @@ hand."""
 import random
 
 import characters
+from scenegen.framing import framing
 from scenegen.refs import ref
 from scenegen.ui import image
 
 X0, X1 = -20.0, 140.0
 CEILING, FLOOR = 5.8, -5.6  # the play area's edges
+# Floor to ceiling in view whatever the framing: the camera keeps height 0 and the view is
+# shifted onto the strip; no interface along the top here.
+VIEW_SIZE, VIEW_CENTRE = framing(FLOOR, CEILING, 0)
 
 
 def strip(rnd, base, far, sign, step=(0.6, 1.4), depth=0.5):
@@ -49,12 +53,13 @@ def scene():
         {"name": "GameManager", "components": [{"type": "GameManager", "enabled": False}]},
         {"name": "LevelController", "components": [{"type": "LevelController", "enabled": False}]},
         {"name": "Main Camera", "position": [0, 0, -10], "components": [
-            {"type": "Camera", "orthographicSize": 6.6, "backgroundColor": "#1b2a4a"},
-            {"type": "CameraControl", "CameraOffset": [3.0, 0.4, 0], "OffSetChangeSpeed": 1.5}]},
+            {"type": "Camera", "orthographicSize": VIEW_SIZE, "viewCenterOffset": [0, VIEW_CENTRE],
+             "backgroundColor": "#1b2a4a"},
+            {"type": "CameraControl", "CameraOffset": [3.0, 0, 0], "OffSetChangeSpeed": 1.5}]},
         {"name": "Sky", "components": [{"type": "GradientBackground", "topColor": "#16223f",
                                         "bottomColor": "#47305f"}]},
-        band(rnd, "Ceiling", CEILING, CEILING + 3, -1, "#6a5a92", "#463a68", "#2f2549", "Ceiling"),
-        band(rnd, "Floor", FLOOR, FLOOR - 3, 1, "#3e4f82", "#2c3862", "#1f2846", "Default"),
+        band(rnd, "Ceiling", CEILING, CEILING + 16, -1, "#6a5a92", "#463a68", "#2f2549", "Ceiling"),
+        band(rnd, "Floor", FLOOR, FLOOR - 16, 1, "#3e4f82", "#2c3862", "#1f2846", "Default"),
     ]
     # Saws: some still on the way, some shuttling on rails (the rail shows where it will go).
     for x in range(14, 130, 9):

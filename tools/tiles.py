@@ -10,7 +10,8 @@ from scenegen.rock import edge_line, jagged, r2
 
 LENGTH = 10.0
 CEILING, FLOOR = 5.4, -4.6  # faces at the tile's edges (world 5.8 and -4.2)
-DEPTH = 3.6                 # how far the rock bands reach beyond their faces
+DEPTH = 16.0                # how far the rock bands reach beyond their faces: past the
+                            # view's edges even in a tall window
 
 
 def band(kind, profile, rnd):

@@ -47,15 +47,13 @@ void FramerateControl::Update() {
 
 void FramerateControl::OnGUI() {
     if (!DisplayFPSCounter) return;
-    const int w = Screen::kDesignWidth;
-    const int h = Screen::kDesignHeight;
-    const int size = h * 2 / 100;
+    const float w = Screen::Width();
+    const int size = Screen::kDesignHeight * 2 / 100;
     GuiStyle style;
     style.alignment = TextAnchor::UpperLeft;
     style.fontSize = static_cast<float>(size);
     style.color = Color{0, 0, 0.5f, 1};
-    GUI::Label(engine(), Rect{0, 0, static_cast<float>(w), static_cast<float>(size)},
-               Readout(deltaTime), style);
+    GUI::Label(engine(), Rect{0, 0, w, static_cast<float>(size)}, Readout(deltaTime), style);
 }
 
 }  // namespace tw

@@ -131,17 +131,19 @@ void MobileDevelopingKit::Reflect(TypeBuilder<MobileDevelopingKit>& b) {
 }
 
 void MobileDevelopingKit::Start() {
-    // The window letterboxes the design screen, so the main camera always has the design
-    // aspect; a kit that asks for another one is a scene error, not a camera to bend.
+    // The camera's framing and the layout are designed for one aspect, and other windows
+    // see more world around it rather than a stretched one; a kit that asks for another
+    // design aspect is a scene error, not a camera to bend.
     if (!(DesignWidth > 0 && DesignHeight > 0)) {
         Debug::LogError("MobileDevelopingKit: the design size must be positive.");
         return;
     }
     if (!Camera::main(engine())) return;
     const float asked = DesignWidth / DesignHeight;
-    if (std::fabs(asked - Camera::aspect()) > 1e-4f)
+    if (std::fabs(asked - Camera::designAspect()) > 1e-4f)
         Debug::LogError("MobileDevelopingKit: the main camera keeps the design aspect " +
-                        std::to_string(Camera::aspect()) + ", not " + std::to_string(asked) + ".");
+                        std::to_string(Camera::designAspect()) + ", not " + std::to_string(asked) +
+                        ".");
 }
 
 void MobileDevelopingKit::RateUs() {

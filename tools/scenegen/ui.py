@@ -58,18 +58,19 @@ def dim(fade_time, alpha, block=False):
                                           {"type": "FadeIn", "FadeInTime": fade_time, "alpha": alpha}]}
 
 
-def bar(name, y, width, extra=()):
-    """A rounded progress track with a fill, named "Fill", in the accent colour."""
+def bar(name, y, width, extra=(), dy=0):
+    """A rounded progress track with a fill, named "Fill", in the accent colour, anchored at
+    height fraction `y` and `dy` pixels from it."""
     fill = {"name": "Fill", "components": [
         rect((0, 0), (1, 1)), {"type": "Image", "color": GOLD, "cornerRadius": 11,
                                 "fillMethod": "Horizontal", "fillAmount": 0, "raycastTarget": False}]}
-    return {"name": name, "components": [rect((0.5, y), size=(width, 22)), image("#0c1226b0", 11), *extra],
+    return {"name": name, "components": [rect((0.5, y), size=(width, 22), pos=(0, dy)), image("#0c1226b0", 11), *extra],
             "children": [fill]}
 
 
-def badge(name, x, y):
+def badge(name, x, y, dy=0):
     """A level number in a disc at one end of the progress bar."""
-    return {"name": name, "components": [rect((0.5, y), size=(64, 64), pos=(x, 0)), image(GOLD, 32)],
+    return {"name": name, "components": [rect((0.5, y), size=(64, 64), pos=(x, dy)), image(GOLD, 32)],
             "children": [{"name": "Number", "components": [rect((0, 0), (1, 1)),
                                                            text("1", 30, True, INK, False)]}]}
 

@@ -37,7 +37,7 @@ def entry():
     top = -92
     rows = [row(path, i, LIVE_ROW, top, 290, SECONDARY - 4) for i in range(ROWS)]
     return {"name": "Ladder", "active": False, "components": [
-        rect((1, 0.5), size=(440, 112 + ROWS * LIVE_ROW), pos=(-28, 20), pivot=(1, 0.5)), image(PANEL, 22),
+        rect((1, 0), size=(440, 112 + ROWS * LIVE_ROW), pos=(-28, 380), pivot=(1, 0.5)), image(PANEL, 22),
         {"type": "RankingManager", "configuration": "settings/GameConfiguration",
          "RankText": ref(f"{path}/Rank", "Text"), "Rank2Text": ref(f"{path}/First/Text", "Text"),
          "Rank3Text": ref(f"{path}/Podium/Text", "Text"), "RankingTimerText": ref(f"{path}/Timer", "Text"),

@@ -34,7 +34,7 @@ def quests():
         refs[f"Quest{i}RewardText"] = ref(f"Lobby/Quests/Quest {i}/Reward", "Text")
         refs[f"Quest{i}ProgressImage"] = ref(f"Lobby/Quests/Quest {i}/Bar/Fill", "Image")
     return {"name": "Quests", "components": [
-        rect((0, 0.5), size=(400, 96 + 3 * ROW_HEIGHT), pos=(28, 20), pivot=(0, 0.5)), image(PANEL, 22),
+        rect((0, 0), size=(400, 96 + 3 * ROW_HEIGHT), pos=(28, 380), pivot=(0, 0.5)), image(PANEL, 22),
         {"type": "DailyQuestsManager", **refs},
         # The manager fills the rows once; this brings them up to date each time the lobby shows.
         {"type": "QuestPanelRefresh", "Quests": ref("Lobby/Quests", "DailyQuestsManager")}],
@@ -49,9 +49,9 @@ def quests():
 
 def build():
     return [{"name": "Lobby", "components": [full(10)], "children": [
-        {"name": "Level", "components": [rect((0.5, 0.86), size=(900, 84)), text("Level 1", TITLE, True),
+        {"name": "Level", "components": [rect((0.5, 1), size=(900, 84), pos=(0, -101)), text("Level 1", TITLE, True),
                                          pulse(0.12, 0.35, 0.0)]},
-        {"name": "Hint", "components": [rect((0.5, 0.16), size=(900, 56)),
+        {"name": "Hint", "components": [rect((0.5, 0), size=(900, 56), pos=(0, 115)),
                                         text("Tap to start", COUNTER, False, "#e8ecf8"),
                                         pulse(0.1, 0.5, 0.35)]},
         quests(),

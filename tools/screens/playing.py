@@ -1,10 +1,13 @@
 """During play: the bar across the top between this level's number and the next one's."""
 from scenegen.ui import badge, bar, full
 
+BAR_DROP = 50  # from the window's top edge to the bar's middle
+TOP_BAND = BAR_DROP + 32  # how far down the top edge the bar and its badges reach
+
 
 def build():
     return [{"name": "Playing", "active": False, "components": [full(10)], "children": [
-        bar("Progress", 0.93, 560),
-        badge("From", -320, 0.93),
-        badge("To", 320, 0.93),
+        bar("Progress", 1, 560, dy=-BAR_DROP),
+        badge("From", -320, 1, dy=-BAR_DROP),
+        badge("To", 320, 1, dy=-BAR_DROP),
     ]}]

@@ -6,6 +6,7 @@ namespace tw {
 
 void Camera::Reflect(TypeBuilder<Camera>& b) {
     b.Field("orthographicSize", &Camera::orthographicSize)
+        .Field("viewCenterOffset", &Camera::viewCenterOffset)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("isMain", &Camera::isMain);
 }
@@ -60,24 +61,26 @@ Camera* Camera::main(Engine& engine) {
 
 float Camera::pixelsPerUnit() const {
     float size = orthographicSize > 1e-4f ? orthographicSize : 1e-4f;
-    return Screen::kDesignHeight * 0.5f / size;
+    return Screen::WorldZoom() * Screen::kDesignHeight * 0.5f / size;
+}
+
+Vec2 Camera::ViewCenter() const {
+    return transform().position().xy() + viewCenterOffset;
 }
 
 Vec2 Camera::WorldToScreenPoint(Vec3 world) const {
-    Vec3 c = transform().position();
-    return Screen::Center() + (world.xy() - c.xy()) * pixelsPerUnit();
+    return Screen::Center() + (world.xy() - ViewCenter()) * pixelsPerUnit();
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const {
-    Vec3 c = transform().position();
-    Vec2 w = c.xy() + (screen - Screen::Center()) / pixelsPerUnit();
+    Vec2 w = ViewCenter() + (screen - Screen::Center()) / pixelsPerUnit();
     return {w.x, w.y, 0};
 }
 
 Rect Camera::ViewRect() const {
-    Vec3 c = transform().position();
-    float h = orthographicSize, w = orthographicSize * aspect();
-    return {c.x - w, c.y - h, 2 * w, 2 * h};
+    Vec2 c = ViewCenter();
+    Vec2 half = Screen::Size() * (0.5f / pixelsPerUnit());
+    return {c.x - half.x, c.y - half.y, 2 * half.x, 2 * half.y};
 }
 
 }  // namespace tw

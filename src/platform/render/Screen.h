@@ -15,27 +15,42 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// The game is laid out for one landscape design resolution and letterboxed into any window,
-// so it looks the same at every window size. Screen, touch and UI positions are design
-// pixels with the origin at the bottom left.
+// How a window of some size shows the game. The world keeps the design screen's height on
+// the window's short side, so a wide window sees more world sideways and a tall one more
+// above and below, never a smaller character. The interface uses the same scale unless the
+// window is too narrow for the design layout, then shrinks to keep kMinUiWidth design pixels
+// across. Window coordinates are pixels from the top left, as windows give them.
+struct Viewport {
+    Vec2 window{1280, 720};
+    Vec2 size{1280, 720};  // the screen in design pixels: what UI anchors are fractions of
+    float scale = 1;       // window pixels per design pixel
+    float worldZoom = 1;   // design pixels per design-screen pixel of the world (1 or more)
+
+    static Viewport Fit(Vec2 windowSize);
+    Vec2 WindowToDesign(Vec2 windowPixel) const;
+    Vec2 DesignToWindow(Vec2 designPoint) const;
+};
+
+// The screen the game draws on, in design pixels with the origin at the bottom left: the
+// window's shape, set by the window backend every frame. Headless it stays the 1280x720 the
+// layout is designed for.
 class Screen {
 public:
     static constexpr int kDesignWidth = 1280;
     static constexpr int kDesignHeight = 720;
-    static constexpr Vec2 Size() { return {kDesignWidth, kDesignHeight}; }
-    static constexpr Vec2 Center() { return {kDesignWidth * 0.5f, kDesignHeight * 0.5f}; }
-    static constexpr Rect Bounds() { return {0, 0, kDesignWidth, kDesignHeight}; }
-};
+    // Wide enough for the widest panel (the shop's) with a margin on each side.
+    static constexpr int kMinUiWidth = 1120;
 
-// Where the design area sits in a window of some size: scaled to fit, centred, bars on the
-// long sides. Window coordinates are pixels from the top left, as windows give them.
-struct Letterbox {
-    float scale = 1;
-    Vec2 offset;  // top-left corner of the design area in the window
+    static const Viewport& Current();
+    static void SetWindow(Vec2 windowPixels);
+    static void Reset() { SetWindow({kDesignWidth, kDesignHeight}); }
 
-    static Letterbox Fit(Vec2 windowSize);
-    Vec2 WindowToDesign(Vec2 windowPixel) const;
-    Vec2 DesignToWindow(Vec2 designPoint) const;
+    static Vec2 Size() { return Current().size; }
+    static float Width() { return Current().size.x; }
+    static float Height() { return Current().size.y; }
+    static Vec2 Center() { return Current().size * 0.5f; }
+    static Rect Bounds() { return {0, 0, Width(), Height()}; }
+    static float WorldZoom() { return Current().worldZoom; }
 };
 
 }  // namespace tw

@@ -169,12 +169,14 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
     UiSystem& ui = UiSystem::Of(engine);
     TouchTracker tracker;
     PointerSources sources;
-    auto design = [&](float wx, float wy) {
+    // The screen takes the window's shape; events come in window coordinates.
+    auto fitScreen = [&] {
         int w = 0, h = 0;
         SDL_GetWindowSize(sdl.window, &w, &h);
-        return Letterbox::Fit({static_cast<float>(w), static_cast<float>(h)})
-            .WindowToDesign({wx, wy});
+        Screen::SetWindow({static_cast<float>(w), static_cast<float>(h)});
     };
+    auto design = [&](float wx, float wy) { return Screen::Current().WindowToDesign({wx, wy}); };
+    fitScreen();
 
     using Steady = std::chrono::steady_clock;
     std::vector<double> frameMs, drawMs, presentMs;
@@ -189,6 +191,7 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
         SDL_Event e;
         std::vector<std::string> keysPressed;
         while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_WINDOWEVENT) fitScreen();
             switch (e.type) {
                 case SDL_QUIT:
                     engine.Quit();
@@ -288,6 +291,7 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
             last = SDL_GetPerformanceCounter();
             continue;
         }
+        fitScreen();
         // Touches go in before the frame, so its physics steps see a touch that just began.
         input.SetTouches(tracker.Update(sources, Screen::Center()));
         input.SetKeysPressed(std::move(keysPressed));

@@ -27,7 +27,6 @@ namespace tw {
 
 namespace {
 
-constexpr SDL_Color kBars{7, 8, 12, 255};
 // Edges fade out over this many output pixels: cheap anti-aliasing.
 constexpr float kFeather = 1.0f;
 // Cached texts unused for this many frames are released.
@@ -88,7 +87,7 @@ struct SdlRenderer::Impl {
     std::unordered_map<std::string, TextEntry> texts;
     geom::Mesh mesh;
     std::vector<SDL_Vertex> vertices;
-    Letterbox box;
+    Viewport box;
     long frame = 0;
     bool fontError = false;
     bool software = false;
@@ -454,8 +453,7 @@ struct SdlRenderer::Impl {
     void OverlayLabels(Engine& engine) {
         for (const GuiLabel& l : Overlay::Of(engine).Labels(engine.time().frameCount() - 1)) {
             // Overlay rectangles count from the top left.
-            Rect rect{l.rect.x, Screen::kDesignHeight - l.rect.y - l.rect.height, l.rect.width,
-                      l.rect.height};
+            Rect rect{l.rect.x, box.size.y - l.rect.y - l.rect.height, l.rect.width, l.rect.height};
             int a = static_cast<int>(l.style.alignment);
             TextInRect(l.text, rect, l.style.fontSize, l.style.bold, l.style.color, a % 3, a / 3,
                        true, 1, false);
@@ -466,17 +464,11 @@ struct SdlRenderer::Impl {
         ++frame;
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(r, &ow, &oh);
-        box = Letterbox::Fit({static_cast<float>(ow), static_cast<float>(oh)});
+        // The same rule as the window's input mapping; the output may have more pixels than
+        // the window (high density), the design size is the same.
+        box = Viewport::Fit({static_cast<float>(ow), static_cast<float>(oh)});
         SDL_RenderSetClipRect(r, nullptr);
-        Vec2 tl = box.DesignToWindow({0, Screen::kDesignHeight});
-        SDL_Rect clip{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
-                      static_cast<int>(std::ceil(Screen::kDesignWidth * box.scale)),
-                      static_cast<int>(std::ceil(Screen::kDesignHeight * box.scale))};
-        // The sky covers the design area: only the bars need clearing.
-        if (clip.x > 0 || clip.y > 0 || clip.w < ow || clip.h < oh) {
-            SDL_SetRenderDrawColor(r, kBars.r, kBars.g, kBars.b, kBars.a);
-            SDL_RenderClear(r);
-        }
+        SDL_Rect clip{0, 0, ow, oh};
         SDL_RenderSetClipRect(r, &clip);
         view = clip;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);

@@ -130,29 +130,6 @@ TEST(RectLayoutTest, AnchorsPivotAndOffsetsFollowTheParentAtEverySize) {
     ExpectRect(rt->Layout(hd), {580, 300, 120, 120});
 }
 
-TEST(LetterboxTest, TheDesignAreaFitsAnyWindowAndPointsMapBothWays) {
-    struct Case {
-        Vec2 window;
-        float scale;
-        Vec2 offset;
-    };
-    for (Case c : {Case{{1280, 720}, 1, {0, 0}}, Case{{1920, 1080}, 1.5f, {0, 0}},
-                   Case{{1000, 1000}, 1000.0f / 1280, {0, (1000 - 562.5f) / 2}},
-                   Case{{2560, 720}, 1, {640, 0}}}) {
-        Letterbox box = Letterbox::Fit(c.window);
-        EXPECT_NEAR(box.scale, c.scale, 1e-4);
-        EXPECT_NEAR(box.offset.x, c.offset.x, 1e-3);
-        EXPECT_NEAR(box.offset.y, c.offset.y, 1e-3);
-        // The window's top-left of the design area is the design's top-left (0, 720).
-        Vec2 topLeft = box.WindowToDesign(c.offset);
-        EXPECT_NEAR(topLeft.x, 0, 1e-3);
-        EXPECT_NEAR(topLeft.y, 720, 1e-3);
-        Vec2 back = box.DesignToWindow(box.WindowToDesign({c.window.x * 0.3f, c.window.y * 0.6f}));
-        EXPECT_NEAR(back.x, c.window.x * 0.3f, 1e-2);
-        EXPECT_NEAR(back.y, c.window.y * 0.6f, 1e-2);
-    }
-}
-
 TEST_F(UiTest, HitTestFindsOnlyActiveElementsThatTakeTouches) {
     UiSystem& ui = UiSystem::Of(engine);
     // Over the button: the button's image (the label does not take touches).
@@ -225,6 +202,18 @@ TEST(CameraTest, WorldAndScreenPointsMapThroughTheOrthographicView) {
     Vec3 w = cam->ScreenToWorldPoint({0, 0});
     EXPECT_NEAR(w.x, 10 - 6 * 1280.0f / 720, 1e-3);
     EXPECT_NEAR(w.y, -3, 1e-3);
+    // The view's shift moves what the screen's centre shows, not the camera.
+    cam->viewCenterOffset = {0, 2};
+    EXPECT_EQ(cam->WorldToScreenPoint({10, 5, 0}), Screen::Center());
+    ExpectRect(cam->ViewRect(), {10 - 6 * 1280.0f / 720, -1, 12 * 1280.0f / 720, 12});
+    // A tall window keeps the scale and shows more above and below.
+    Screen::SetWindow({720, 1280});
+    ExpectRect(cam->ViewRect(), {10 - 6 * 1120.0f / 720 / Screen::WorldZoom(),
+                                 5 - 6 * Screen::Height() / 720 / Screen::WorldZoom(),
+                                 12 * 1120.0f / 720 / Screen::WorldZoom(),
+                                 12 * Screen::Height() / 720 / Screen::WorldZoom()});
+    EXPECT_GT(cam->ViewRect().height, 12 * 1.7f);
+    Screen::Reset();
     cam->gameObject().SetActive(false);
     EXPECT_EQ(Camera::main(engine), nullptr);
 }
