@@ -126,7 +126,7 @@ void RopeController::Attach(float dt) {
 }
 
 void RopeController::Release() {
-    if (achorFixed) Sounds::RopeRelease();
+    if (achorFixed && !(parent && parent->IsDead)) Sounds::RopeRelease();  // death is heard instead
     springJoint->SetEnabled(false);
     ropeHitTimeCounter = 0;
     achorFixed = false;

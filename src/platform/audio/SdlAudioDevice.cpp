@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/engine/Debug.h"
 
@@ -22,6 +25,33 @@ constexpr uint64_t kUnfedMs = 200;
 // speed never clicks.
 constexpr double kGlideSeconds = 0.05;
 constexpr int kStepsPerOctave = 48;
+// The effects peak near -3 dBFS each; the mixer clips, not limits, where they overlap (a
+// cut, the death and the rope's release in one step), so the bus keeps this much room.
+constexpr float kMixHeadroom = 0.55f;
+
+// ALSA reports a machine without a sound card on stderr itself, eight lines for what the one
+// line of ours says; the log file is not stderr and still gets everything.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 int16_t ToSample(float v) {
     return static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
@@ -35,17 +65,20 @@ SdlAudioDevice::~SdlAudioDevice() {
 
 bool SdlAudioDevice::Open(const std::filesystem::path& soundsFolder) {
     if (open_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Debug::Log(std::string("No sound: SDL has no audio driver here (") + SDL_GetError() +
-                   "); playing silently.");
-        return false;
+    std::string problem;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            problem = std::string("SDL has no audio driver here (") + SDL_GetError() + ")";
+        } else if (Mix_OpenAudioDevice(
+                       44100, AUDIO_S16SYS, 2, 1024, nullptr,
+                       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+            problem = std::string("cannot open an audio device (") + Mix_GetError() + ")";
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
-    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
-        0) {
-        Debug::Log(std::string("No sound: cannot open an audio device (") + Mix_GetError() +
-                   "); playing silently.");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!problem.empty()) {
+        Debug::Log("No sound: " + problem + "; playing silently.");
         return false;
     }
     int rate = 0, channels = 0;
@@ -157,7 +190,8 @@ void SdlAudioDevice::SetMuted(bool muted) {
 
 void SdlAudioDevice::ApplyVolume() {
     if (open_)
-        Mix_MasterVolume(muted_ ? 0 : static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
+        Mix_MasterVolume(
+            muted_ ? 0 : static_cast<int>(std::lround(volume_ * kMixHeadroom * MIX_MAX_VOLUME)));
 }
 
 double SdlAudioDevice::OutputSeconds() const {
