@@ -11,7 +11,8 @@ Record in the window with SDL's disk audio driver and the game's sound log, for 
 The recording is raw 16-bit little-endian samples (44100 Hz stereo unless the log of the
 game says otherwise: --rate, --channels). For every effect played the report gives the
 loudness (RMS, dBFS) of the 100 ms before the request's output time and the loudest 50 ms
-window of the 200 ms after it: a rise means it was heard. It also gives the RMS per 50 ms
+window of the 200 ms after it: a rise means it was heard; over a loud earlier sound it is
+counted as masked. It exits non-zero when an effect was neither. It also gives the RMS per 50 ms
 around the first request of each kind, the peak of the whole recording and whether any
 sample clipped, and how closely the output followed the whoosh's fed volume.
 """
@@ -23,6 +24,8 @@ import struct
 import sys
 
 WINDOW = 0.05
+# Over an earlier sound this loud a new one may add too little to tell.
+MASKING = -30.0
 
 
 def read_raw(path, channels):
@@ -83,8 +86,9 @@ def main():
     print(f"recording: {seconds:.1f} s, peak {db(peak):.1f} dBFS, {clipped} clipped samples")
     print(f"log: {len(plays)} effects played, {len(loops)} loop lines")
 
-    print("\nper effect: count, heard (rise >= %.0f dB), median RMS before -> after (dBFS), median rise"
-          % args.threshold)
+    print("\nper effect: count, heard (a rise of %.0f dB or more), masked (no such rise over an "
+          "earlier sound of %.0f dBFS or louder), median RMS before -> after (dBFS), median rise"
+          % (args.threshold, MASKING))
     by_effect = {}
     for r in plays:
         t = r["output"]
@@ -97,8 +101,9 @@ def main():
     for effect, rows in sorted(by_effect.items()):
         rises = [a - b for _, b, a in rows]
         heard = sum(1 for x in rises if x >= args.threshold)
-        heard_all &= heard == len(rows)
-        print(f"  {effect:13s} {len(rows):4d}  heard {heard:4d}  "
+        masked = sum(1 for _, b, a in rows if a - b < args.threshold and b >= MASKING)
+        heard_all &= heard + masked == len(rows)
+        print(f"  {effect:13s} {len(rows):4d}  heard {heard:4d}  masked {masked:3d}  "
               f"{statistics.median(b for _, b, _ in rows):6.1f} -> {statistics.median(a for _, _, a in rows):6.1f}"
               f"  rise {statistics.median(rises):5.1f} dB")
 
@@ -125,7 +130,8 @@ def main():
             xs, ys = zip(*pairs)
             mx, my = statistics.fmean(xs), statistics.fmean(ys)
             cov = sum((x - mx) * (y - my) for x, y in pairs)
-            r = cov / math.sqrt(sum((x - mx) ** 2 for x in xs) * sum((y - my) ** 2 for y in ys))
+            spread = math.sqrt(sum((x - mx) ** 2 for x in xs) * sum((y - my) ** 2 for y in ys))
+            r = cov / spread if spread > 0 else 0.0
             print(f"\nwhoosh: {len(pairs)} quiet windows, correlation of fed volume with output RMS {r:.2f}")
     return 0 if heard_all else 1
 
