@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kChannels = 16;
 constexpr int kLoopChannel = 0;
-// Half a dozen parts cut in one step are one cut to the ear, and a pile of copies clips.
+// Half a dozen parts cut in one step are one cut to the ear, and a pile of copies clips;
+// the same effect at another pitch (a coin streak) is another sound.
 constexpr uint64_t kRepeatMs = 40;
 // A loop not fed for this long is taken as stopped: a few frames of a slow or stalled game.
 constexpr uint64_t kUnfedMs = 200;
@@ -130,15 +131,16 @@ void SdlAudioDevice::Play(std::string_view effect, const PlayParams& params) {
     std::string name(effect);
     const Pcm* pcm = bank_.Find(name);
     if (!pcm) return;
-    const uint64_t now = SDL_GetTicks64();
-    if (auto last = lastStartMs_.find(name);
-        last != lastStartMs_.end() && now - last->second < kRepeatMs)
-        return;
-    lastStartMs_[name] = now;
-
     const float pitch = std::clamp(params.pitch, 0.5f, 2.0f);
     const int step = static_cast<int>(std::lround(kStepsPerOctave * std::log2(pitch)));
-    auto [it, fresh] = converted_.try_emplace({name, step});
+    const std::pair<std::string, int> key{name, step};
+    const uint64_t now = SDL_GetTicks64();
+    if (auto last = lastStartMs_.find(key);
+        last != lastStartMs_.end() && now - last->second < kRepeatMs)
+        return;
+    lastStartMs_[key] = now;
+
+    auto [it, fresh] = converted_.try_emplace(key);
     Converted& c = it->second;
     if (fresh) {
         // Linear interpolation is plenty for short effects a few semitones away.

@@ -67,7 +67,7 @@ private:
     int channels_ = 0;
     SoundBank bank_;
     std::map<std::pair<std::string, int>, Converted> converted_;
-    std::map<std::string, uint64_t> lastStartMs_;
+    std::map<std::pair<std::string, int>, uint64_t> lastStartMs_;
     std::vector<int16_t> loopSilence_;
     Mix_Chunk* loopChunk_ = nullptr;
     LoopState loop_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <unistd.h>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <variant>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/SdlAudioDevice.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/audio/SoundSettings.h"
 #include "platform/prefs/PrefStore.h"
@@ -101,6 +103,45 @@ TEST(AudioDeviceTest, TheSilentDeviceStandsInUntilAnotherIsInstalled) {
     EXPECT_EQ(recorder.requests,
               (std::vector<RecordingAudioDevice::Request>{{K::Play, "coin", {0.5f, 1.5f, -1}},
                                                           {K::Loop, "whoosh", {0.2f, 0.9f, 0}}}));
+}
+
+// The window's device on SDL's drivers that need no hardware: a missing driver is one line
+// and silence; the dummy one opens, plays every effect at the ends of the pitch range and
+// feeds the loop, and closing gives SDL's audio back.
+TEST(SdlAudioDeviceTest, OpensOnADriverOrSaysInOneLineWhyItIsSilent) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    struct Case {
+        const char* driver;
+        bool opens;
+        const char* line;
+    };
+    for (Case c : {Case{"no-such-driver", false, "No sound: "},
+                   Case{"dummy", true, "Sound on the dummy audio driver"}}) {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        test::LogCapture log;
+        {
+            SdlAudioDevice device;
+            EXPECT_EQ(device.Open(fs::path(TW_ASSETS_DIR) / "sounds"), c.opens);
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_EQ(log.Lines()[0].text.rfind(c.line, 0), 0u) << log.Lines()[0].text;
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO) != 0, c.opens);
+            EXPECT_EQ(device.OutputSeconds() >= 0, c.opens);
+            device.SetVolume(0.5f);
+            for (float pitch : {0.25f, 0.5f, 1.0f, 2.0f, 3.0f})
+                for (const char* effect : {"coin", "death", "whoosh", "nothing"})
+                    device.Play(effect, {1, pitch, pitch - 1});
+            device.Loop("whoosh", 1, 2);
+            device.SetMuted(true);
+        }
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_TRUE(log.Errors().empty());
+    }
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 // The shipped effects: each reads, at the generator's format, loud enough to hear and with
