@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes every generated file under assets/: python3 tools/build_assets.py
 
-Each group module has files(), a list of (asset name, JSON content). Every file is built
+Each group module has files(), a list of (asset name, JSON content); sounds.py's files()
+are (file name, WAV bytes) for assets/sounds/. Every file is built
 and checked first, references and template names included (a name may be a file of this
 build), and nothing is written unless all pass; then the groups are written in order.
 
@@ -20,6 +21,7 @@ sys.dont_write_bytecode = True  # keep tools/ free of caches
 import characters
 import main_scene
 import sandbox
+import sounds
 import tiles
 from scenegen import output, refs
 
@@ -35,6 +37,7 @@ def describe(names):
 
 def main():
     built = [(label, module.files()) for label, module in GROUPS]
+    effects = sounds.files()
     load = output.loader({name: doc for _, files in built for name, doc in files})
     errors = [e for _, files in built for name, doc in files for e in refs.check(name, doc, load)]
     if errors:
@@ -46,6 +49,8 @@ def main():
         for name, doc in files:
             output.write(name, doc)
         print(f"{label}: {describe([name for name, _ in files])}")
+    sounds.write(effects)
+    print(f"sounds: {len(effects)} files in assets/sounds/ ({sum(len(d) for _, d in effects) // 1024} KB)")
     return 0
 
 

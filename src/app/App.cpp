@@ -26,6 +26,7 @@
 #include "game/LevelController.h"
 #include "platform/ads/DesktopAdService.h"
 #include "platform/analytics/AnalyticsService.h"
+#include "platform/audio/AudioRequestLog.h"
 #include "platform/engine/Backend.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
@@ -197,6 +198,9 @@ int RunApp(int argc, char** argv) {
         ->excludes(recordOption)
         ->excludes(autoplayFlag)
         ->excludes(seedOption);
+    cli.add_option("--sound-log", window.soundLog,
+                   "Write every sound effect the game asks for, with its game time, to this "
+                   "file (JSON lines)");
     cli.add_option("--benchmark-frames", window.benchmarkFrames,
                    "Time this many frames in the window with vsync off, print the figures, exit")
         ->check(WholeNumber(1, 1000000));
@@ -400,7 +404,15 @@ int RunApp(int argc, char** argv) {
                 };
             }
             if (headless) {
+                // Headless plays no sound; the log still shows what would have played.
+                std::optional<AudioRequestLog> soundLog;
+                if (!window.soundLog.empty()) {
+                    soundLog.emplace(NullAudioDevice::Silent(), window.soundLog,
+                                     [&engine] { return engine.time().time(); });
+                    AudioDevice::Install(&*soundLog);
+                }
                 code = NullBackend().Run(engine, options);
+                AudioDevice::Install(nullptr);
             } else {
                 code = SdlBackend(window).Run(engine, options);
             }

@@ -8,12 +8,14 @@
 
 #include "app/EngineSettings.h"
 #include "meta/NicknamesGenerator.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefStore.h"
 #include "services/GameConfiguration.h"
+#include "services/Sounds.h"
 
 namespace tw {
 
@@ -69,7 +71,26 @@ int CheckAssets(const std::shared_ptr<Assets>& assets) {
         }
         std::cout << (errors.load() == before ? "ok     " : "FAILED ") << name << "\n";
     }
-    std::cout << "checked " << names.size() << " asset files: " << errors.load() << " errors\n";
+    // Every sound reads, and every effect the game plays has its file.
+    const fs::path sounds = assets->root() / "sounds";
+    std::vector<std::string> wavs;
+    for (auto it = fs::directory_iterator(sounds, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        if (it->path().extension() == ".wav") wavs.push_back(it->path().stem().string());
+    std::sort(wavs.begin(), wavs.end());
+    for (const std::string& name : wavs) {
+        std::string why;
+        bool read = ReadWav(sounds / (name + ".wav"), &why).has_value();
+        if (!read) Debug::LogError("sounds/" + name + ".wav " + why + ".");
+        std::cout << (read ? "ok     " : "FAILED ") << "sounds/" << name << ".wav\n";
+    }
+    for (std::string_view effect : Sounds::kEffects) {
+        if (std::find(wavs.begin(), wavs.end(), effect) != wavs.end()) continue;
+        Debug::LogError("sounds/" + std::string(effect) + ".wav is missing; the game plays it.");
+        std::cout << "FAILED sounds/" << effect << ".wav\n";
+    }
+    std::cout << "checked " << names.size() + wavs.size() << " asset files: " << errors.load()
+              << " errors\n";
 
     PlayerPrefs::Install(previous);
     Debug::RemoveSink(sink);

@@ -5,6 +5,7 @@
 #include "character/RopeController.h"
 #include "character/TimeScaler.h"
 #include "effects/BlinkPanel.h"
+#include "services/Sounds.h"
 
 namespace tw {
 
@@ -36,6 +37,7 @@ void BreakableCharacter::PassDamage(float damage) {
         part->Break();
         part->CutOff();
     }
+    if (!IsDead) Sounds::Death();
     IsDead = true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/Joint2D.h"
+#include "services/Sounds.h"
 #include "services/Vibrator.h"
 
 namespace tw {
@@ -76,6 +77,7 @@ void BreakablePart::CutOff() {
     }
     if (parent && parent->cameraControl) parent->cameraControl->Shake();
     Vibrator::MakeVibrationHard();
+    Sounds::SawCut();
     if (parent && parent->blinkPanel) parent->blinkPanel->Blink();
 }
 

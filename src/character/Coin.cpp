@@ -7,6 +7,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Renderers.h"
 #include "profile/PlayerProfile.h"
+#include "services/Sounds.h"
 #include "services/Vibrator.h"
 
 namespace tw {
@@ -19,6 +20,7 @@ void Coin::OnTriggerEnter2D(Collider2D& other) {
     // The shape's own object only: a rope or a prop under the character does not collect.
     if (!other.gameObject().GetComponent<BreakablePart>() || collected) return;
     collected = true;
+    Sounds::Coin(time().time());
     if (VFXPrefab) engine().Instantiate(*VFXPrefab, transform().position(), 0);
     PlayerProfile::SetCoins(SaturatingAdd(PlayerProfile::Coins(), 1));
     PlayerProfile::SetCoinsCollectedToday(SaturatingAdd(PlayerProfile::CoinsCollectedToday(), 1));

@@ -8,6 +8,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Template.h"
 #include "profile/PlayerProfile.h"
+#include "services/Sounds.h"
 #include "services/Vibrator.h"
 
 namespace tw {
@@ -38,6 +39,7 @@ void FlipCounter::NewFlip() {
     if (CameraControl* camera = CameraControl::OnMainCamera(engine()))
         camera->shakeDuration = 0.08f;
     Vibrator::MakeVibrationLight();
+    Sounds::Flip();
     PlayerProfile::SetCoins(SaturatingAdd(PlayerProfile::Coins(), 1));
     PlayerProfile::SetFlipsToday(SaturatingAdd(PlayerProfile::FlipsToday(), 1));
     // Children of the character, so they go with it.

@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Template.h"
 #include "platform/render/Renderers.h"
+#include "services/Sounds.h"
 #include "services/Vibrator.h"
 
 namespace tw {
@@ -71,6 +72,7 @@ void RollingSaw::OnCollisionEnter2D(const Collision2D& /*collision*/) {
 void RollingSaw::DestroyByAbility() {
     if (DestroyEffect) engine().Instantiate(*DestroyEffect, transform().position(), 0);
     Vibrator::MakeVibrationLight();
+    Sounds::SawCut();
     if (CameraControl* camera = CameraControl::OnMainCamera(engine())) camera->Shake();
     if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->SetEnabled(false);
     isDestroyed = true;

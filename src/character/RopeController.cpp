@@ -11,9 +11,11 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Joint2D.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Renderers.h"
 #include "platform/render/UiSystem.h"
 #include "profile/PlayerProfile.h"
+#include "services/Sounds.h"
 
 namespace tw {
 
@@ -82,6 +84,7 @@ void RopeController::FixedUpdate() {
         Attach(dt);
     else
         Release();
+    if (auto* body = GetComponent<Rigidbody2D>()) Sounds::Swing(body->velocity().Length());
 
     if (parent && parent->IsDead) {
         Release();
@@ -94,6 +97,7 @@ void RopeController::Attach(float dt) {
     ropeHitTimeCounter += dt;
 
     if (!achorFixed) {
+        if (controlByPlayer) Sounds::RopeShot();
         const Vec3 p = transform().position();
         const float r = Random::Global().Range(1.0f, 1.2f);
         const Vec2 from{p.x, p.y};
@@ -122,6 +126,7 @@ void RopeController::Attach(float dt) {
 }
 
 void RopeController::Release() {
+    if (achorFixed && !(parent && parent->IsDead)) Sounds::RopeRelease();  // death is heard instead
     springJoint->SetEnabled(false);
     ropeHitTimeCounter = 0;
     achorFixed = false;

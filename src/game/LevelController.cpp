@@ -14,6 +14,7 @@
 #include "platform/render/Renderers.h"
 #include "profile/PlayerProfile.h"
 #include "services/GameConfiguration.h"
+#include "services/Sounds.h"
 
 namespace tw {
 
@@ -123,7 +124,10 @@ void LevelController::UpdateLevelProgress() {
     if (!followed || levelLength == 0) return;  // nothing to measure yet
     LevelProgress = followed->transform().position().x / levelLength;
     // A body thrown over the line after its death does not pass the level.
-    if (!LevelPassed && LevelProgress >= 1.0f && !c->IsDead) LevelPassed = true;
+    if (!LevelPassed && LevelProgress >= 1.0f && !c->IsDead) {
+        LevelPassed = true;
+        Sounds::LevelPassed();
+    }
 }
 
 void LevelController::LoadConfiguration() {

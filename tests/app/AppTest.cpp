@@ -96,6 +96,8 @@ TEST_F(AppTest, TheAssetCheckPassesShippedDataAndNamesBrokenFiles) {
     EXPECT_NE(broken.output.find("FAILED settings/GameConfiguration"), std::string::npos);
     EXPECT_NE(broken.output.find("ok     scenes/Good"), std::string::npos);
     EXPECT_NE(broken.output.find("bad_field.json: Box.BoxCollider2D.size"), std::string::npos);
+    EXPECT_NE(broken.output.find("FAILED sounds/bad.wav"), std::string::npos);
+    EXPECT_NE(broken.output.find("sounds/coin.wav is missing"), std::string::npos);
 }
 
 TEST_F(AppTest, CommandLineErrorsAndHelp) {

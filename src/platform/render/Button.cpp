@@ -1,5 +1,6 @@
 #include "platform/render/Button.h"
 
+#include "platform/audio/AudioDevice.h"
 #include "platform/engine/Debug.h"
 
 namespace tw {
@@ -19,6 +20,7 @@ bool Button::Click() {
             const TypeInfo* type = c->type();
             if (!type || type->name != component) continue;
             if (const ActionInfo* a = type->FindAction(action)) {
+                AudioDevice::Current().Play("button", {0.8f});
                 a->invoke(*c);
                 return true;
             }

@@ -8,8 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "platform/audio/AudioRequestLog.h"
+#include "platform/audio/SdlAudioDevice.h"
+#include "platform/audio/SoundSettings.h"
 #include "platform/device/ControllerRumbleDevice.h"
 #include "platform/device/SystemShell.h"
 #include "platform/engine/Debug.h"
@@ -32,7 +36,13 @@ struct SdlSession {
     bool ttf = false;
     bool rumble = false;
     bool shell = false;
+    std::unique_ptr<SdlAudioDevice> audio;
+    std::unique_ptr<AudioRequestLog> soundLog;
     ~SdlSession() {
+        // The game's requests go back to the silent device before the card closes.
+        AudioDevice::Install(nullptr);
+        soundLog.reset();
+        audio.reset();
         if (rumble) VibrationDevice::Install(nullptr);
         if (shell) SystemShell::Install(nullptr);
         for (SDL_GameController* c : controllers) SDL_GameControllerClose(c);
@@ -132,6 +142,19 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
         return 1;
     }
     Debug::Log("Window on the " + driver + " video driver.");
+    // Sound is not needed to play: without a card the game goes on silently.
+    sdl.audio = std::make_unique<SdlAudioDevice>();
+    sdl.audio->Open(engine.assets().root() / "sounds");
+    SoundSettings sound = SoundSettings::Load();
+    AudioDevice* audio = sdl.audio.get();
+    if (!window_.soundLog.empty()) {
+        sdl.soundLog = std::make_unique<AudioRequestLog>(
+            *sdl.audio, window_.soundLog, [&engine] { return engine.time().time(); });
+        audio = sdl.soundLog.get();
+    }
+    audio->SetVolume(sound.Volume());
+    audio->SetMuted(sound.muted);
+    AudioDevice::Install(audio);
     auto fonts = FindGameFonts();
     if (!fonts) return 1;
     if (TTF_Init() != 0) {
@@ -199,6 +222,12 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
                 case SDL_KEYDOWN:
                     if (e.key.keysym.sym == SDLK_ESCAPE) engine.Quit();
                     if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) keysPressed.push_back("F3");
+                    if (e.key.keysym.sym == SDLK_m && !e.key.repeat) {
+                        sound.muted = !sound.muted;
+                        sound.SaveMuted();
+                        AudioDevice::Current().SetMuted(sound.muted);
+                        Debug::Log(sound.muted ? "Sound muted." : "Sound on.");
+                    }
                     if (e.key.keysym.sym == SDLK_F11) {
                         bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                         SDL_SetWindowFullscreen(sdl.window,

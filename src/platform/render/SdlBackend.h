@@ -18,13 +18,17 @@ struct WindowOptions {
     float screenshotAfter = 1;
     // Time this many frames with vsync and the frame cap off, print the figures and quit.
     int benchmarkFrames = 0;
+    // Write every sound the game asks for to this file (AudioRequestLog), to line requests up
+    // with a recording of the output.
+    std::string soundLog;
     // The window gained (true) or lost (false) the keyboard focus.
     std::function<void(bool focused)> onFocusChanged;
 };
 
 // The game in a window: letterboxed landscape, frames at the engine's target rate with
 // vsync, touches from fingers, the mouse, the space bar and a controller's A button, paused
-// while minimised, closed by the window or Esc; F11 toggles fullscreen.
+// while minimised, closed by the window or Esc; F11 toggles fullscreen, M mutes the sound
+// (kept in the store). The sound card is open while the window is.
 class SdlBackend final : public Backend {
 public:
     explicit SdlBackend(WindowOptions window = {}) : window_(std::move(window)) {}

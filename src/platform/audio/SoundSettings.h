@@ -1,0 +1,23 @@
+#pragma once
+
+namespace tw {
+
+// The player's sound choices, kept in the preference store as "SoundVolume" (a whole
+// percentage, 0 to 100) and "SoundMuted" (0 or 1).
+struct SoundSettings {
+    static constexpr const char* kVolumeKey = "SoundVolume";
+    static constexpr const char* kMutedKey = "SoundMuted";
+
+    int volumePercent = 100;
+    bool muted = false;
+
+    // A missing key reads as its default; a stored value that does not read (text, or out of
+    // range) is one log line and the default, and stays stored as it was until a change.
+    static SoundSettings Load();
+    // Each writes its own key only, so a change to one leaves the other as stored.
+    void SaveVolume() const;
+    void SaveMuted() const;
+    float Volume() const { return static_cast<float>(volumePercent) / 100.0f; }
+};
+
+}  // namespace tw
