@@ -72,7 +72,8 @@ void RollingSaw::DestroyByAbility() {
     if (DestroyEffect) engine().Instantiate(*DestroyEffect, transform().position(), 0);
     Vibrator::MakeVibrationLight();
     if (CameraControl* camera = CameraControl::OnMainCamera(engine())) camera->Shake();
-    if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->SetEnabled(false);
+    // Ring, hub and sparks too: nothing of the blade keeps spinning in the air.
+    SetRenderersEnabled(gameObject(), false);
     isDestroyed = true;
 }
 

@@ -14,6 +14,10 @@ void WorldRenderer::OnDisable() {
     RenderList::Of(engine()).Remove(this);
 }
 
+void SetRenderersEnabled(GameObject& object, bool enabled) {
+    for (WorldRenderer* r : object.GetComponentsInChildren<WorldRenderer>()) r->SetEnabled(enabled);
+}
+
 void SpriteRenderer::Reflect(TypeBuilder<SpriteRenderer>& b) {
     ReflectRenderer(b);
     b.Enum("shape", &SpriteRenderer::shape,

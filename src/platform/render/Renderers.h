@@ -24,6 +24,10 @@ protected:
     }
 };
 
+// Hides or shows the whole picture of an object: every renderer on it and below it, so a
+// pickup never leaves a part of itself behind.
+void SetRenderersEnabled(GameObject& object, bool enabled);
+
 enum class SpriteShape { Box, RoundedBox, Circle, Capsule, Polygon, Saw };
 
 // A flat vector shape in the object's local space (scaled and turned with it), filled with
