@@ -111,6 +111,18 @@ def detail(c, s):
     return []
 
 
+def rope_hook():
+    """The hook mark at the rope's anchor, an arrowhead pointing into the rock; RopeHook
+    places it on the rope's end and hides it while there is no rope. A child of the root,
+    which never turns."""
+    claw = [[0, 0.06], [0.16, -0.1], [0.065, -0.07], [0.04, -0.2], [-0.04, -0.2], [-0.065, -0.07],
+            [-0.16, -0.1]]
+    return {"name": "Hook", "components": [
+        {"type": "SpriteRenderer", "shape": "Polygon", "points": claw, "color": "#f4f1e8",
+         "outlineColor": "#23232b", "outlineWidth": 0.025, "sortingOrder": 26},
+        {"type": "RopeHook", "line": ref("TorsoUpper", "LineRenderer")}]}
+
+
 def character(c):
     s = c["scale"]
     parts = []
@@ -146,7 +158,7 @@ def character(c):
                        {"type": "FlipCounter", "target": ref("TorsoUpper"),
                         "CoinLabelPrefab": "templates/effects/coin_label",
                         "VFXPrefab": "templates/effects/flip_burst"}],
-        "children": parts,
+        "children": parts + [rope_hook()],
     }
 
 

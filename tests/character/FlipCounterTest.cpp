@@ -12,6 +12,7 @@
 #include "character/FlipCounter.h"
 #include "platform/device/VibrationDevice.h"
 #include "platform/engine/Template.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
@@ -167,6 +168,7 @@ TEST_F(FlipCounterTest, FlipsOfAFallingTorsoAfterDeathStillPay) {
 TEST_F(FlipCounterTest, TheShippedLabelRisesAndFadesWhereTheFlipWasMade) {
     engine.Destroy(body);
     auto shipped = std::make_shared<Assets>(TW_ASSETS_DIR);
+    RegisterPhysicsTypes();
     EngineSettings::Load(*shipped);
     GameObject* hero =
         engine.Instantiate(*shipped->LoadTemplate("templates/characters/spiderman"), {0, 50, 0});
@@ -174,10 +176,12 @@ TEST_F(FlipCounterTest, TheShippedLabelRisesAndFadesWhereTheFlipWasMade) {
     for (auto* rb : hero->GetComponentsInChildren<Rigidbody2D>()) rb->gravityScale = 0;
     engine.Frame(kDt);
 
-    // Turned and pushed along by hand each frame until a label appears.
+    // Turned and carried along by hand (a kinematic torso) until a label appears.
+    auto* driven = spinning->gameObject().GetComponent<Rigidbody2D>();
+    driven->bodyType = BodyType::Kinematic;
     auto drive = [&] {
-        spinning->Rotate(15);
-        spinning->SetPosition(spinning->position() + Vec3{0.1f, 0, 0});
+        driven->SetVelocity({8, 0});
+        driven->SetAngularVelocity(900);
         engine.Frame(kDt);
     };
     TextMesh* label = nullptr;

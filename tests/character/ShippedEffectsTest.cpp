@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/EngineSettings.h"
+#include "character/SawSparks.h"
+#include "effects/Particle.h"
+#include "platform/engine/Template.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/Renderers.h"
+#include "profile/ProfileFixture.h"
+
+namespace tw {
+namespace {
+
+constexpr float kDt = 0.01f;
+
+// The shipped effect and hazard templates over a floor whose face is at y = -4.2, as a
+// level's is, seen by a camera at the origin.
+class ShippedEffectsTest : public test::ProfileTest {
+protected:
+    void SetUp() override {
+        ProfileTest::SetUp();
+        RegisterPhysicsTypes();
+        RegisterRenderTypes();
+        EngineSettings::Load(*assets);
+        GameObject* floor = engine.CreateGameObject("Floor");
+        floor->transform().SetPosition({0, -5, 0});
+        floor->AddComponent<BoxCollider2D>()->size = {40, 1.6f};
+        engine.CreateGameObject("Camera")->AddComponent<Camera>()->orthographicSize = 6.6f;
+    }
+    GameObject* Spawn(const char* name, Vec2 at, float z = 0) {
+        return engine.Instantiate(*assets->LoadTemplate(name), {at.x, at.y, z});
+    }
+
+    std::shared_ptr<Assets> assets = std::make_shared<Assets>(TW_ASSETS_DIR);
+};
+
+TEST_F(ShippedEffectsTest, ABloodDropLiesWhereItMeetsTheFloorAndIsDrawnBehindTheRock) {
+    GameObject* drop = Spawn("templates/effects/blood", {0, 1}, -5);
+    EXPECT_LT(drop->GetComponent<SpriteRenderer>()->sortingOrder, 0);  // the rock's face is 0
+    drop->GetComponent<Particle>()->velocity = {1.5f, 2};
+    Ref<GameObject> alive = drop;
+    float lowest = 1;
+    Vec3 last;
+    while (alive) {
+        last = alive->transform().position();
+        lowest = std::min(lowest, last.y);
+        engine.Frame(kDt);
+    }
+    EXPECT_GT(lowest, -4.2f - 0.01f);   // never below the face
+    EXPECT_NEAR(last.y, -4.2f, 0.01f);  // and lying on it when it goes
+    EXPECT_EQ(last.z, -5);
+}
+
+TEST_F(ShippedEffectsTest, ASawThrowsSparksOnlyWhereItGrindsRockInView) {
+    struct Case {
+        const char* name;
+        Vec2 at;
+        bool sparks;
+    };
+    const Case cases[] = {{"on the floor", {2, -3.3f}, true},
+                          {"in the open", {2, 0}, false},
+                          {"on the floor out of view", {60, -3.3f}, false}};
+    for (const Case& c : cases) {
+        GameObject* saw = Spawn("templates/hazards/saw", c.at);
+        bool seen = false, below = true;
+        for (int i = 0; i < 40; ++i) {
+            engine.Frame(kDt);
+            for (SpriteRenderer* s : saw->GetComponent<SawSparks>()->streaks()) {
+                if (s->color.a <= 0) continue;
+                seen = true;
+                below &=
+                    saw->transform().TransformPoint({s->points[2].x, s->points[2].y, 0}).y < c.at.y;
+            }
+        }
+        EXPECT_EQ(seen, c.sparks) << c.name;
+        EXPECT_TRUE(below) << c.name;  // from the teeth that meet the floor
+        engine.Destroy(saw);
+        engine.Frame(kDt);
+    }
+}
+
+}  // namespace
+}  // namespace tw
