@@ -1,5 +1,6 @@
 #include "character/SawSparks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "character/RollingSaw.h"
@@ -136,9 +137,9 @@ void SawSparks::Draw(size_t i) {
     r->points[1] = local(c - d + side);
     r->points[2] = local(c - d);
     r->points[3] = local(c - d - side);
-    // Bright for most of its flight, then gone quickly.
+    // Full bright for most of its flight, then gone quickly.
     const float f = s.age / Life;
-    r->color.a = color.a * (1 - f * f);
+    r->color.a = color.a * std::min(1.0f, (1 - f) / 0.4f);
 }
 
 void SawSparks::HideAll() {
