@@ -29,7 +29,11 @@ void CoinsCounter::AnimateCounter(float delay, float animTime, int animAmount) {
 
 void CoinsCounter::Update() {
     const float dt = engine().time().deltaTime();
-    Pulse(dt);
+    Count(dt);
+    Pulse(dt);  // after the count: a change shows in the frame it is made
+}
+
+void CoinsCounter::Count(float dt) {
     if (delayTimer > 0) {
         delayTimer -= dt;
         return;  // the old balance stays

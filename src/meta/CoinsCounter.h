@@ -32,6 +32,7 @@ public:
 private:
     // Whether the label changed.
     bool Show(int value);
+    void Count(float dt);
     void Pulse(float dt);
     int shown_ = 0;
     bool showing_ = false;
