@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/EngineSettings.h"
+#include "character/BreakableCharacter.h"
 #include "character/SawSparks.h"
 #include "effects/Particle.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Template.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -82,6 +85,35 @@ TEST_F(ShippedEffectsTest, ASawThrowsSparksOnlyWhereItGrindsRockInView) {
         engine.Destroy(saw);
         engine.Frame(kDt);
     }
+}
+
+// The shipped character's hook sits on the rope's far end, pointing along the rope, and
+// goes with the rope.
+TEST_F(ShippedEffectsTest, TheRopesHookMarksItsAnchorWhileThereIsARope) {
+    GameObject* ceiling = engine.CreateGameObject("Ceiling");
+    ceiling->SetLayer(Layers::NameToLayer("Ceiling"));
+    ceiling->transform().SetPosition({0, 7, 0});
+    ceiling->AddComponent<BoxCollider2D>()->size = {40, 2};
+    GameObject* hero = Spawn("templates/characters/spiderman", {-1.5f, 0});
+    Transform* hook = hero->transform().Find("Hook");
+    ASSERT_NE(hook, nullptr);
+    auto* line = hero->transform().Find("TorsoUpper")->gameObject().GetComponent<LineRenderer>();
+    engine.RunFrames(30, kDt);  // the lobby rope has shot out
+    ASSERT_EQ(line->positionCount(), 2);
+    const Vec3 hand = line->GetPosition(0), end = line->GetPosition(1);
+    EXPECT_NEAR(end.y, 6, 1e-3);  // on the ceiling's face
+    EXPECT_NEAR(hook->position().x, end.x, 1e-4);
+    EXPECT_NEAR(hook->position().y, end.y, 1e-4);
+    const float along = std::atan2(end.y - hand.y, end.x - hand.x) * 57.29578f - 90;
+    EXPECT_NEAR(hook->rotation(), along, 0.01f);
+    for (WorldRenderer* r : hook->gameObject().GetComponentsInChildren<WorldRenderer>())
+        EXPECT_TRUE(r->enabled());
+
+    hero->GetComponent<BreakableCharacter>()->IsDead = true;  // the rope lets go
+    engine.RunFrames(2, kDt);
+    EXPECT_EQ(line->positionCount(), 0);
+    for (WorldRenderer* r : hook->gameObject().GetComponentsInChildren<WorldRenderer>())
+        EXPECT_FALSE(r->enabled());
 }
 
 }  // namespace
