@@ -118,7 +118,8 @@ def rope_hook():
     claw = [[0, 0.06], [0.16, -0.1], [0.065, -0.07], [0.04, -0.2], [-0.04, -0.2], [-0.065, -0.07],
             [-0.16, -0.1]]
     return {"name": "Hook", "components": [
-        {"type": "SpriteRenderer", "shape": "Polygon", "points": claw, "color": "#f4f1e8",
+        # Off until there is a rope: the shop's preview draws the template as it stands.
+        {"type": "SpriteRenderer", "enabled": False, "shape": "Polygon", "points": claw, "color": "#f4f1e8",
          "outlineColor": "#23232b", "outlineWidth": 0.025, "sortingOrder": 26},
         {"type": "RopeHook", "line": ref("TorsoUpper", "LineRenderer")}]}
 
