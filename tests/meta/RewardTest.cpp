@@ -138,7 +138,7 @@ TEST_F(RewardTest, TheBalanceLabelPulsesWhenItsBalanceChangesNotOnEveryCountedSt
 
     counter->AnimateCounter(0.25f, 0.5f, 20);
     PlayerProfile::SetCoins(31);
-    EXPECT_EQ(largest(24), 2);  // the freeze and the count
+    EXPECT_EQ(largest(24), 2);     // the freeze and the count
     EXPECT_GT(largest(12), 2.4f);  // where it lands
     EXPECT_EQ(Label(*label), "31");
     EXPECT_EQ(label->transform().localScale().x, 2);
