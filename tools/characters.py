@@ -8,7 +8,7 @@ from scenegen.refs import ref
 
 # name, size (w, h), centre, hinge anchor (own local), limits (deg), fragile, fragility, childs
 SKELETON = [
-    # Torso first: it carries the rope, the flip counter and the camera target.
+    # Torso first: it carries the rope and the camera target.
     ("TorsoUpper", (0.28, 0.44), (0.0, 0.0), None, None, False, 0, ["Head", "UpperArmL", "UpperArmR", "TorsoLower"]),
     ("Head", (0.34, 0.34), (0.0, 0.40), (0.0, -0.17), (-40, 40), True, 30, []),
     ("TorsoLower", (0.26, 0.34), (0.0, -0.38), (0.0, 0.16), (-30, 30), False, 0, ["ThighL", "ThighR"]),
@@ -111,6 +111,19 @@ def detail(c, s):
     return []
 
 
+def rope_hook():
+    """The hook mark at the rope's anchor, an arrowhead pointing into the rock; RopeHook
+    places it on the rope's end and hides it while there is no rope. A child of the root,
+    which never turns."""
+    claw = [[0, 0.06], [0.16, -0.1], [0.065, -0.07], [0.04, -0.2], [-0.04, -0.2], [-0.065, -0.07],
+            [-0.16, -0.1]]
+    return {"name": "Hook", "components": [
+        # Off until there is a rope: the shop's preview draws the template as it stands.
+        {"type": "SpriteRenderer", "enabled": False, "shape": "Polygon", "points": claw, "color": "#f4f1e8",
+         "outlineColor": "#23232b", "outlineWidth": 0.025, "sortingOrder": 26},
+        {"type": "RopeHook", "line": ref("TorsoUpper", "LineRenderer")}]}
+
+
 def character(c):
     s = c["scale"]
     parts = []
@@ -129,8 +142,6 @@ def character(c):
                 {"type": "RopeController", "parent": ref(".", "BreakableCharacter"), "ropeRise": False,
                  "ropeRiseSpeed": 1.5, "ropeHitTime": 0.1, "ropeStartPoint": ref("TorsoUpper/Hand"),
                  "MinTouchTime": 0.25},
-                {"type": "FlipCounter", "target": ref("TorsoUpper"),
-                 "CoinLabelPrefab": "templates/effects/coin_label", "VFXPrefab": "templates/effects/flip_burst"},
             ]
             o.setdefault("children", []).append({"name": "Hand", "position": [0.0, 0.12 * s]})
         parts.append(o)
@@ -142,8 +153,13 @@ def character(c):
         "components": [{"type": "BreakableCharacter", "Name": c["Name"],
                         "Parts": [ref(p, "BreakablePart") for p in BREAK_ORDER],
                         "Rope": ref("TorsoUpper", "RopeController"), "objectToCameraFollow": ref("TorsoUpper"),
-                        "MaxHP": 100, "IsBurning": c["burning"], "LevelDesign": c["design"]}],
-        "children": parts,
+                        "MaxHP": 100, "IsBurning": c["burning"], "LevelDesign": c["design"]},
+                       # On the root, which never turns: the "+1" it spawns as its child
+                       # stays upright and rises where the flip was made.
+                       {"type": "FlipCounter", "target": ref("TorsoUpper"),
+                        "CoinLabelPrefab": "templates/effects/coin_label",
+                        "VFXPrefab": "templates/effects/flip_burst"}],
+        "children": parts + [rope_hook()],
     }
 
 

@@ -32,8 +32,8 @@ namespace {
 int FlipsOf(BreakableCharacter* c) {
     if (!c) return 0;
     int flips = 0;
-    for (Transform* t : c->transform().children())
-        if (auto* f = t->gameObject().GetComponent<FlipCounter>()) flips += f->flips();
+    for (FlipCounter* f : c->gameObject().GetComponentsInChildren<FlipCounter>())
+        flips += f->flips();
     return flips;
 }
 

@@ -11,6 +11,9 @@
 #include "character/HurtingObstacle.h"
 #include "character/RollingSaw.h"
 #include "character/RopeController.h"
+#include "character/RopeHook.h"
+#include "character/SawSparks.h"
+#include "character/StickToRock.h"
 #include "character/TimeScaler.h"
 #include "character/VelocityLimiter.h"
 #include "effects/EffectTypes.h"
@@ -28,6 +31,9 @@ void RegisterCharacterTypes() {
     r.Register<HurtingObstacle>("HurtingObstacle");
     r.Register<RopeController>("RopeController");
     r.Register<RollingSaw>("RollingSaw");
+    r.Register<SawSparks>("SawSparks");
+    r.Register<RopeHook>("RopeHook");
+    r.Register<StickToRock>("StickToRock");
     r.Register<Coin>("Coin");
     r.Register<VelocityLimiter>("VelocityLimiter");
     r.Register<FlipCounter>("FlipCounter");

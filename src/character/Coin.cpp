@@ -24,7 +24,8 @@ void Coin::OnTriggerEnter2D(Collider2D& other) {
     if (VFXPrefab) engine().Instantiate(*VFXPrefab, transform().position(), 0);
     PlayerProfile::SetCoins(SaturatingAdd(PlayerProfile::Coins(), 1));
     PlayerProfile::SetCoinsCollectedToday(SaturatingAdd(PlayerProfile::CoinsCollectedToday(), 1));
-    if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->SetEnabled(false);
+    // Inner disc and shine too: the whole coin goes at once.
+    SetRenderersEnabled(gameObject(), false);
     Vibrator::MakeVibrationLight();
     engine().Destroy(&gameObject(), 1.0f);
 }

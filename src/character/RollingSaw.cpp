@@ -74,7 +74,8 @@ void RollingSaw::DestroyByAbility() {
     Vibrator::MakeVibrationLight();
     Sounds::SawCut();
     if (CameraControl* camera = CameraControl::OnMainCamera(engine())) camera->Shake();
-    if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->SetEnabled(false);
+    // Ring, hub and sparks too: nothing of the blade keeps spinning in the air.
+    SetRenderersEnabled(gameObject(), false);
     isDestroyed = true;
 }
 

@@ -24,6 +24,7 @@ public:
     void OnCollisionEnter2D(const Collision2D& collision) override;
 
     void DestroyByAbility();
+    bool destroyed() const { return isDestroyed; }
 
 private:
     Vec2 originalPosition;

@@ -3,6 +3,7 @@
 #include "effects/AnimatedHint.h"
 #include "effects/BlinkPanel.h"
 #include "effects/DelayedDisabler.h"
+#include "effects/FadeAway.h"
 #include "effects/FadeIn.h"
 #include "effects/FramerateControl.h"
 #include "effects/Particle.h"
@@ -19,6 +20,7 @@ void RegisterEffectTypes() {
     r.Register<AnimatedHint>("AnimatedHint");
     r.Register<BlinkPanel>("BlinkPanel");
     r.Register<FadeIn>("FadeIn");
+    r.Register<FadeAway>("FadeAway");
     r.Register<TextJumpUp>("TextJumpUp");
     r.Register<TextPulseOnEnabled>("TextPulseOnEnabled");
     r.Register<ProgressVisualizer>("ProgressVisualizer");

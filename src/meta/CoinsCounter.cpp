@@ -1,5 +1,6 @@
 #include "meta/CoinsCounter.h"
 
+#include <cmath>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -9,8 +10,13 @@
 
 namespace tw {
 
+void CoinsCounter::Reflect(TypeBuilder<CoinsCounter>& b) {
+    b.Field("PulseScale", &CoinsCounter::PulseScale).Field("PulseTime", &CoinsCounter::PulseTime);
+}
+
 void CoinsCounter::Start() {
     counterText = GetComponent<Text>();
+    baseScale_ = transform().localScale().x;
 }
 
 void CoinsCounter::AnimateCounter(float delay, float animTime, int animAmount) {
@@ -18,10 +24,16 @@ void CoinsCounter::AnimateCounter(float delay, float animTime, int animAmount) {
     delayTimer = Delay = delay;
     animationTimer = AnimationTime = animTime;
     AnimationAmount = static_cast<float>(animAmount);
+    counting_ = true;
 }
 
 void CoinsCounter::Update() {
     const float dt = engine().time().deltaTime();
+    Count(dt);
+    Pulse(dt);  // after the count: a change shows in the frame it is made
+}
+
+void CoinsCounter::Count(float dt) {
     if (delayTimer > 0) {
         delayTimer -= dt;
         return;  // the old balance stays
@@ -33,16 +45,31 @@ void CoinsCounter::Update() {
         animationTimer -= dt;
         return;
     }
-    Show(PlayerProfile::Coins());
+    const bool changed = Show(PlayerProfile::Coins());
+    // A count-up pulses where it lands; a coin or a flip where it pays.
+    if (changed || counting_) pulseTimer_ = PulseTime;
+    counting_ = false;
 }
 
-void CoinsCounter::Show(int value) {
+bool CoinsCounter::Show(int value) {
     // The label re-renders its text only when it changes.
-    if (showing_ && value == shown_) return;
-    if (!counterText) return;
+    if (showing_ && value == shown_) return false;
+    if (!counterText) return false;
+    const bool first = !showing_;
     showing_ = true;
     shown_ = value;
     counterText->text = std::to_string(value);
+    return !first;  // the first value is no change
+}
+
+void CoinsCounter::Pulse(float dt) {
+    if (pulseTimer_ <= 0) return;
+    pulseTimer_ -= dt;
+    float s = baseScale_;
+    if (pulseTimer_ > 0 && PulseTime > 0)
+        s *= 1 + PulseScale * std::sin(3.14159265f * (1 - pulseTimer_ / PulseTime));
+    const Vec3 now = transform().localScale();
+    transform().SetLocalScale({s, s, now.z});
 }
 
 void CoinsAnimatedCounter::Reflect(TypeBuilder<CoinsAnimatedCounter>& b) {

@@ -6,11 +6,14 @@
 #include <fstream>
 #include <vector>
 
+#include "app/EngineSettings.h"
 #include "character/BreakableCharacter.h"
 #include "character/CameraControl.h"
 #include "character/FlipCounter.h"
 #include "platform/device/VibrationDevice.h"
 #include "platform/engine/Template.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderers.h"
@@ -158,6 +161,58 @@ TEST_F(FlipCounterTest, FlipsOfAFallingTorsoAfterDeathStillPay) {
     EXPECT_EQ(Flips(), 2);
     EXPECT_EQ(PlayerProfile::Coins(), coinsBefore + 2);
     EXPECT_EQ(Spawned("Burst").size(), 2u);
+}
+
+// The shipped character's "+1": while the torso tumbles on and drifts away, the label
+// stays upright over the spot of the flip, rises there and fades out before it goes.
+TEST_F(FlipCounterTest, TheShippedLabelRisesAndFadesWhereTheFlipWasMade) {
+    engine.Destroy(body);
+    auto shipped = std::make_shared<Assets>(TW_ASSETS_DIR);
+    RegisterPhysicsTypes();
+    EngineSettings::Load(*shipped);
+    GameObject* hero =
+        engine.Instantiate(*shipped->LoadTemplate("templates/characters/spiderman"), {0, 50, 0});
+    Transform* spinning = hero->transform().Find("TorsoUpper");
+    for (auto* rb : hero->GetComponentsInChildren<Rigidbody2D>()) rb->gravityScale = 0;
+    engine.Frame(kDt);
+
+    // Turned and carried along by hand (a kinematic torso) until a label appears.
+    auto* driven = spinning->gameObject().GetComponent<Rigidbody2D>();
+    driven->bodyType = BodyType::Kinematic;
+    auto drive = [&] {
+        driven->SetVelocity({8, 0});
+        driven->SetAngularVelocity(900);
+        engine.Frame(kDt);
+    };
+    TextMesh* label = nullptr;
+    for (int i = 0; i < 40 && !label; ++i) {
+        drive();
+        for (TextMesh* t : hero->GetComponentsInChildren<TextMesh>())
+            if (t->gameObject().name() == "CoinLabel") label = t;
+    }
+    ASSERT_NE(label, nullptr);
+    Ref<GameObject> shown = &label->gameObject();
+    const Vec3 start = shown->transform().position();
+    const float alpha = label->color.a;
+    float lastY = start.y, lastAlpha = alpha;
+    bool faded = false;
+    int frames = 0;
+    for (; frames < 100; ++frames) {
+        drive();
+        if (!shown) break;
+        const Transform& t = shown->transform();
+        EXPECT_EQ(t.rotation(), 0) << frames;
+        EXPECT_NEAR(t.position().x, start.x, 1e-4) << frames;
+        EXPECT_GE(t.position().y, lastY) << frames;
+        EXPECT_LE(label->color.a, lastAlpha) << frames;
+        faded |= label->color.a < alpha * 0.5f;
+        lastY = t.position().y;
+        lastAlpha = label->color.a;
+    }
+    EXPECT_GT(lastY, start.y + 0.5f);  // it rose
+    EXPECT_TRUE(faded);
+    EXPECT_LT(frames, 100);                          // and went
+    EXPECT_GT(spinning->position().x, start.x + 2);  // while the torso moved well away
 }
 
 }  // namespace

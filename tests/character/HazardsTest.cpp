@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/EngineSettings.h"
 #include "character/BreakableCharacter.h"
 #include "character/BreakablePart.h"
 #include "character/CameraControl.h"
@@ -310,6 +311,36 @@ TEST_F(CoinTest, TwoPartsInOneStepPayOneCoinAndTheCoinGoesASecondLater) {
     engine.Frame(kDt);  // 32 frames of 1/32 s
     EXPECT_EQ(engine.Find("Coin"), nullptr);
     EXPECT_EQ(PlayerProfile::Coins(), coinsBefore + 1);
+}
+
+// The shipped coin and saw lose every renderer they carry, children included, the moment
+// they are taken or smashed.
+TEST_F(HazardsTest, TheShippedCoinAndSawHideTheirWholePictureAtOnce) {
+    auto shipped = std::make_shared<Assets>(TW_ASSETS_DIR);
+    EngineSettings::Load(*shipped);  // the layers the templates name
+    character->IsBurning = true;
+    for (const char* name : {"templates/pickups/coin", "templates/hazards/saw"}) {
+        GameObject* thing = engine.Instantiate(*shipped->LoadTemplate(name), {0, 0, 0});
+        const auto renderers = thing->GetComponentsInChildren<WorldRenderer>();
+        ASSERT_GE(renderers.size(), 3u) << name;  // a disc and its details
+        GameObject* part = Ball("Part", {0, 1.2f}, 0.2f, true);
+        part->GetComponent<Rigidbody2D>()->SetVelocity({0, -6});
+        bool shown = true;
+        for (int i = 0; i < 40 && shown; ++i) {
+            engine.Frame(0.01f);
+            shown = thing->GetComponent<SpriteRenderer>()->enabled();
+        }
+        ASSERT_FALSE(shown) << name;
+        for (WorldRenderer* r : renderers)
+            EXPECT_FALSE(r->enabled()) << name << ": " << r->gameObject().name();
+        // Nothing comes back later (a spark, a shine), before the coin goes a second on.
+        engine.RunFrames(20, 0.01f);
+        for (WorldRenderer* r : thing->GetComponentsInChildren<WorldRenderer>())
+            EXPECT_FALSE(r->enabled()) << name << ": " << r->gameObject().name();
+        engine.Destroy(part);
+        engine.Destroy(thing);
+        engine.Frame(0.01f);
+    }
 }
 
 TEST_F(HazardsTest, TheSpeedCapCutsOnlyWhatIsStrictlyAboveIt) {

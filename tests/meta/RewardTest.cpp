@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,37 @@ TEST_F(RewardTest, TheBalanceLabelHoldsForTheFreezeThenCountsUpToTheLiveBalance)
         }
         engine.Destroy(label);
     }
+}
+
+// The balance pulses once for a coin that pays while it follows the balance, stays still
+// through a count-up's steps and pulses where the count-up lands; it always ends at its
+// own size.
+TEST_F(RewardTest, TheBalanceLabelPulsesWhenItsBalanceChangesNotOnEveryCountedStep) {
+    GameObject* label = engine.CreateGameObject("Balance");
+    label->AddComponent<Text>();
+    label->transform().SetLocalScale({2, 2, 1});
+    auto* counter = label->AddComponent<CoinsCounter>();
+    PlayerProfile::SetCoins(10);
+    auto largest = [&](int frames) {
+        float most = 0;
+        for (int i = 0; i < frames; ++i) {
+            Frame();
+            most = std::max(most, label->transform().localScale().x);
+        }
+        return most;
+    };
+    EXPECT_EQ(largest(12), 2);  // the first value shown is no change
+    PlayerProfile::SetCoins(11);
+    EXPECT_GT(largest(12), 2.4f);
+    EXPECT_EQ(label->transform().localScale().x, 2);
+
+    counter->AnimateCounter(0.25f, 0.5f, 20);
+    PlayerProfile::SetCoins(31);
+    EXPECT_EQ(largest(24), 2);     // the freeze and the count
+    EXPECT_GT(largest(12), 2.4f);  // where it lands
+    EXPECT_EQ(Label(*label), "31");
+    EXPECT_EQ(label->transform().localScale().x, 2);
+    EXPECT_EQ(label->transform().localScale().y, 2);
 }
 
 // Amounts at the int range's ends: the label only ever moves the amount's way (float may

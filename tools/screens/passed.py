@@ -5,7 +5,7 @@ from scenegen.ui import SECONDARY, TITLE, bar, dim, full, pulse, rect, text
 
 def build():
     return [{"name": "Passed", "active": False, "components": [full(20)], "children": [
-        dim(0.25, 0.3),
+        dim(0.25, 0.64),
         {"name": "Title", "components": [rect((0.5, 0.5), size=(1000, 84), pos=(0, 72)), text("Level 1 passed", TITLE, True),
                                          pulse(0.15, 0.35, 0.05, vibrate=True, target=ref("Passed/Next"))]},
         # The filler sits on the track, since it hides its target during the delay.

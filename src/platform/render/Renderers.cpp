@@ -1,5 +1,7 @@
 #include "platform/render/Renderers.h"
 
+#include <algorithm>
+
 #include "platform/engine/Geometry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderList.h"
@@ -12,6 +14,10 @@ void WorldRenderer::OnEnable() {
 
 void WorldRenderer::OnDisable() {
     RenderList::Of(engine()).Remove(this);
+}
+
+void SetRenderersEnabled(GameObject& object, bool enabled) {
+    for (WorldRenderer* r : object.GetComponentsInChildren<WorldRenderer>()) r->SetEnabled(enabled);
 }
 
 void SpriteRenderer::Reflect(TypeBuilder<SpriteRenderer>& b) {
@@ -70,6 +76,11 @@ void LineRenderer::Reflect(TypeBuilder<LineRenderer>& b) {
         .Field("color", &LineRenderer::color)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace)
         .Field("loop", &LineRenderer::loop);
+}
+
+float LineRenderer::WindowWidth(float width, float pixelsPerUnit) {
+    constexpr float kMinPixels = 2;
+    return std::max(kMinPixels, width * pixelsPerUnit);
 }
 
 void TextMesh::Reflect(TypeBuilder<TextMesh>& b) {

@@ -24,6 +24,10 @@ protected:
     }
 };
 
+// Hides or shows the whole picture of an object: every renderer on it and below it, so a
+// pickup never leaves a part of itself behind.
+void SetRenderersEnabled(GameObject& object, bool enabled);
+
 enum class SpriteShape { Box, RoundedBox, Circle, Capsule, Polygon, Saw };
 
 // A flat vector shape in the object's local space (scaled and turned with it), filled with
@@ -58,6 +62,9 @@ public:
     bool loop = false;
 
     static void Reflect(TypeBuilder<LineRenderer>& b);
+    // A width in world units as drawn in a window of `pixelsPerUnit` window pixels per
+    // unit: never under two pixels, so a rope stays a line on a small window.
+    static float WindowWidth(float width, float pixelsPerUnit);
     int positionCount() const { return static_cast<int>(positions.size()); }
     void SetPositionCount(int count) {
         positions.resize(count > 0 ? static_cast<size_t>(count) : 0);

@@ -356,7 +356,8 @@ struct SdlRenderer::Impl {
             out.push_back(Out(cam.WorldToScreenPoint(w)));
         }
         float k = cam.pixelsPerUnit() * box.scale;
-        Stroke(out, l.startWidth * k, l.endWidth * k, l.color, l.color, l.loop);
+        Stroke(out, LineRenderer::WindowWidth(l.startWidth, k),
+               LineRenderer::WindowWidth(l.endWidth, k), l.color, l.color, l.loop);
     }
 
     void WorldText(TextMesh& m, const Camera& cam) {

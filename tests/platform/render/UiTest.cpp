@@ -218,6 +218,23 @@ TEST(CameraTest, WorldAndScreenPointsMapThroughTheOrthographicView) {
     EXPECT_EQ(Camera::main(engine), nullptr);
 }
 
+// The rope is 0.03 units: at 720p that is under two pixels, so it is widened to two; a
+// large window or a wide line keeps its own width.
+TEST(LineWidthTest, ALineIsNeverThinnerThanTwoWindowPixels) {
+    struct Case {
+        float width, pixelsPerUnit, expected;
+    };
+    const float at720 = 720 / 13.2f, at2160 = 2160 / 13.2f;
+    const Case cases[] = {{0.03f, at720, 2},
+                          {0.03f, 20, 2},
+                          {0, at720, 2},
+                          {0.03f, at2160, 0.03f * at2160},
+                          {0.1f, at720, 0.1f * at720}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(LineRenderer::WindowWidth(c.width, c.pixelsPerUnit), c.expected)
+            << c.width << " at " << c.pixelsPerUnit;
+}
+
 }  // namespace
 }  // namespace tw
 
