@@ -153,6 +153,11 @@ int RunApp(int argc, char** argv) {
                    "Autoplay: build every level at this complexity (0..100), for measuring")
         ->check(WholeNumber(0, 100))
         ->needs(autoplayFlag);
+    cli.add_option("--autoplay-style", autoplayOptions.style,
+                   "Autoplay: normal, or stunts (lets go when the swing gives a flip)")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, Autoplay::Style>{
+            {"normal", Autoplay::Style::Normal}, {"stunts", Autoplay::Style::Stunts}}))
+        ->needs(autoplayFlag);
     std::string remoteConfigUrl;
     cli.add_option("--remote-config", remoteConfigUrl,
                    "URL of the remote settings document (http://, https:// or file://); "
