@@ -41,6 +41,9 @@ const char* BandName(int band) {
 
 int FlipsOf(BreakableCharacter* c) {
     if (!c) return 0;
+    // The counter rides on the torso with the rope: read every frame, one search there.
+    if (RopeController* rope = c->Rope.get())
+        if (auto* f = rope->GetComponent<FlipCounter>()) return f->flips();
     int flips = 0;
     for (Transform* t : c->transform().children())
         if (auto* f = t->gameObject().GetComponent<FlipCounter>()) flips += f->flips();
@@ -50,6 +53,8 @@ int FlipsOf(BreakableCharacter* c) {
 // A stunt flight ends before the body drops below this or after this long.
 constexpr float kLowest = -2.5f;
 constexpr float kLongestFlight = 1.2f;
+// A stunt dives below this before it shoots again.
+constexpr float kDive = 1.5f;
 // The shortest reeling rope worth a swing.
 constexpr float kShortestRope = 2.0f;
 
@@ -263,7 +268,7 @@ bool Autoplay::Decide(Engine& engine) {
     // The turn still missing for the next flip in the way the body spins now, and how long
     // a flight from here lasts before the bot wants a rope again.
     float turn = body->rotation(), spin = body->angularVelocity();
-    float done = 360.0f * FlipsOf(c);
+    float done = stunts ? 360.0f * FlipsOf(c) : 0;
     float missing = spin >= 0 ? done + 360 - turn : done + 360 + turn;
     auto airtime = [&](float low) {
         // Until the body falls to `low`: y + vy t - g t^2 / 2 = low.
@@ -279,7 +284,7 @@ bool Autoplay::Decide(Engine& engine) {
         // it carries the body round before it needs a rope.
         if (stunts && since > 0.15 && upswing) {
             float turnInAir = std::fabs(spin) * std::min(airtime(kLowest), kLongestFlight);
-            want = turnInAir < missing && since < 1.0 && v.y > 1.5f;
+            want = turnInAir < missing && since < 2.0 && v.y > 0.8f;
         }
         if (careful && since > 0.08) {
             float keep = Clearance(p, v, &a, omega, damping, reel ? spring->distance : -1, rise);
@@ -293,6 +298,10 @@ bool Autoplay::Decide(Engine& engine) {
     // Free: shoot again once falling, or when low.
     bool falling = v.y < -0.5f;
     bool want = since > 0.15 && (falling || p.y < -2.5f || since > 1.2);
+    // A stunt dives before it shoots: a long rope caught fast swings hard enough to flip.
+    if (stunts && want && p.y > kDive && since < kLongestFlight &&
+        Clearance(p, v, nullptr, omega, damping) > kSafe)
+        want = false;
     // Mid-flip, a stunt waits for the turn to come round while there is air below.
     if (stunts && want && p.y > kLowest && since < kLongestFlight &&
         std::fabs(spin) * airtime(kLowest) > missing &&
