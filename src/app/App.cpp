@@ -153,10 +153,14 @@ int RunApp(int argc, char** argv) {
                    "Autoplay: build every level at this complexity (0..100), for measuring")
         ->check(WholeNumber(0, 100))
         ->needs(autoplayFlag);
-    cli.add_option("--autoplay-style", autoplayOptions.style,
-                   "Autoplay: normal, or stunts (lets go when the swing gives a flip)")
-        ->transform(CLI::CheckedTransformer(std::map<std::string, Autoplay::Style>{
-            {"normal", Autoplay::Style::Normal}, {"stunts", Autoplay::Style::Stunts}}))
+    cli.add_option_function<std::string>(
+           "--autoplay-style",
+           [&](const std::string& style) {
+               autoplayOptions.style =
+                   style == "stunts" ? Autoplay::Style::Stunts : Autoplay::Style::Normal;
+           },
+           "Autoplay: normal, or stunts (lets go where the swing turns into a flip)")
+        ->check(CLI::IsMember({"normal", "stunts"}))
         ->needs(autoplayFlag);
     std::string remoteConfigUrl;
     cli.add_option("--remote-config", remoteConfigUrl,
