@@ -29,9 +29,9 @@ BREAK_ORDER = ["Head", "LowerArmL", "LowerArmR", "UpperArmL", "UpperArmR", "Shin
 LIMBS = {"UpperArmL", "UpperArmR", "LowerArmL", "LowerArmR", "ThighL", "ThighR", "ShinL", "ShinR"}
 
 CHARACTERS = [
-    # The stored name stays (saved profiles hold it); the look is the game's own: a teal
-    # tumbler with amber limbs and a visor.
-    {"Name": "Spiderman", "file": "spiderman", "body": "#1fa58e", "outline": "#0b4a40", "limb": "#f5b83d",
+    # The stored name stays (saved profiles hold it); the look and the name on the shop card
+    # are the game's own: Wick, a teal tumbler with amber limbs and a visor.
+    {"Name": "Spiderman", "Title": "Wick", "file": "spiderman", "body": "#1fa58e", "outline": "#0b4a40", "limb": "#f5b83d",
      "detail": "visor", "burning": False, "scale": 1.0,
      "design": {"RocksColorTop": "#6a5a92", "RocksColorBottom": "#3e4f82", "SawColor": "#e8edf5",
                 "BackgroundTop": "#16223f", "BackgroundBottom": "#47305f"}},
