@@ -29,8 +29,10 @@ BREAK_ORDER = ["Head", "LowerArmL", "LowerArmR", "UpperArmL", "UpperArmR", "Shin
 LIMBS = {"UpperArmL", "UpperArmR", "LowerArmL", "LowerArmR", "ThighL", "ThighR", "ShinL", "ShinR"}
 
 CHARACTERS = [
-    {"Name": "Spiderman", "file": "spiderman", "body": "#d8343a", "outline": "#6e1220", "limb": "#2f4fb8",
-     "detail": "mask", "burning": False, "scale": 1.0,
+    # The stored name stays (saved profiles hold it); the look and the name on the shop card
+    # are the game's own: Wick, a teal tumbler with amber limbs and a visor.
+    {"Name": "Spiderman", "Title": "Wick", "file": "spiderman", "body": "#1fa58e", "outline": "#0b4a40", "limb": "#f5b83d",
+     "detail": "visor", "burning": False, "scale": 1.0,
      "design": {"RocksColorTop": "#6a5a92", "RocksColorBottom": "#3e4f82", "SawColor": "#e8edf5",
                 "BackgroundTop": "#16223f", "BackgroundBottom": "#47305f"}},
     {"Name": "Stickman", "file": "stickman", "body": "#f1f3f8", "outline": "#3b4052", "limb": "#f1f3f8",
@@ -50,6 +52,15 @@ TEMPLATES = ["templates/characters/" + c["file"] for c in CHARACTERS]
 
 
 MAX_PART_SPEED = 22.0
+# The rope reels in while held: the swing keeps its arc and speeds up as it shortens, so a
+# release on the upswing turns into a flip. A stiff spring (on the whole ragdoll's mass) keeps
+# the length, damped enough not to bounce.
+ROPE_RISE_SPEED = 1.5
+ROPE_FREQUENCY = 2.0
+ROPE_DAMPING = 0.5
+# Where a level starts the character: about where the lobby rope holds it, so the rope does
+# not yank it round before the level begins.
+SPAWN = [1.5, 2.5]
 
 
 def part_object(name, size, centre, hinge, limits, fragile, fragility, childs, c, s):
@@ -89,13 +100,13 @@ def part_object(name, size, centre, hinge, limits, fragile, fragility, childs, c
 
 def detail(c, s):
     d = c["detail"]
-    if d == "mask":
-        return [{"name": "EyeL", "position": [-0.065 * s, 0.03 * s], "rotation": 20, "components": [
-                    {"type": "SpriteRenderer", "shape": "Capsule", "size": [0.1 * s, 0.055 * s], "color": "#ffffff",
-                     "outlineColor": "#111111", "outlineWidth": 0.015, "sortingOrder": 21}]},
-                {"name": "EyeR", "position": [0.065 * s, 0.03 * s], "rotation": -20, "components": [
-                    {"type": "SpriteRenderer", "shape": "Capsule", "size": [0.1 * s, 0.055 * s], "color": "#ffffff",
-                     "outlineColor": "#111111", "outlineWidth": 0.015, "sortingOrder": 21}]}]
+    if d == "visor":
+        return [{"name": "Visor", "position": [0.02 * s, 0.03 * s], "components": [
+                    {"type": "SpriteRenderer", "shape": "Capsule", "size": [0.3 * s, 0.09 * s], "color": "#1d1530",
+                     "outlineColor": "#0b4a40", "outlineWidth": 0.015, "sortingOrder": 21}]},
+                {"name": "Glint", "position": [0.08 * s, 0.045 * s], "components": [
+                    {"type": "SpriteRenderer", "shape": "Capsule", "size": [0.09 * s, 0.03 * s], "color": "#ffe9a8",
+                     "sortingOrder": 22}]}]
     if d == "scarf":
         return [{"name": "Band", "position": [0, 0.02 * s], "components": [
                     {"type": "SpriteRenderer", "shape": "RoundedBox", "size": [0.35 * s, 0.08 * s], "cornerRadius": 0.03,
@@ -134,13 +145,13 @@ def character(c):
         if name == "TorsoUpper":
             o["components"] += [
                 {"type": "SpringJoint2D", "enabled": True, "autoConfigureDistance": False, "distance": 3.3,
-                 "frequency": 0.3, "dampingRatio": 0.05, "useAssemblyMass": True,
+                 "frequency": ROPE_FREQUENCY, "dampingRatio": ROPE_DAMPING, "useAssemblyMass": True,
                  "autoConfigureConnectedAnchor": False, "anchor": [0, 0.12 * s]},
                 {"type": "DistanceJoint2D", "enabled": False, "maxDistanceOnly": True, "autoConfigureDistance": False,
                  "distance": 3.3, "autoConfigureConnectedAnchor": False},
                 {"type": "LineRenderer", "color": "#f4f1e8", "sortingOrder": 25},
-                {"type": "RopeController", "parent": ref(".", "BreakableCharacter"), "ropeRise": False,
-                 "ropeRiseSpeed": 1.5, "ropeHitTime": 0.1, "ropeStartPoint": ref("TorsoUpper/Hand"),
+                {"type": "RopeController", "parent": ref(".", "BreakableCharacter"), "ropeRise": True,
+                 "ropeRiseSpeed": ROPE_RISE_SPEED, "ropeHitTime": 0.1, "ropeStartPoint": ref("TorsoUpper/Hand"),
                  "MinTouchTime": 0.25},
             ]
             o.setdefault("children", []).append({"name": "Hand", "position": [0.0, 0.12 * s]})
@@ -148,8 +159,7 @@ def character(c):
     return {
         "name": c["Name"],
         "comment": "Written by tools/characters.py.",
-        # Where a level starts it: the lobby rope pulls it up and forward from here.
-        "position": [-1.5, 0.0],
+        "position": SPAWN,
         "components": [{"type": "BreakableCharacter", "Name": c["Name"],
                         "Parts": [ref(p, "BreakablePart") for p in BREAK_ORDER],
                         "Rope": ref("TorsoUpper", "RopeController"), "objectToCameraFollow": ref("TorsoUpper"),

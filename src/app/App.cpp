@@ -172,6 +172,15 @@ int RunApp(int argc, char** argv) {
     // A worker of a --jobs run: it plays and writes its report, the parent prints the summary.
     int workerId = -1;
     cli.add_option("--worker", workerId, "")->group("")->needs(autoplayFlag);
+    cli.add_option_function<std::string>(
+           "--autoplay-style",
+           [&](const std::string& style) {
+               autoplayOptions.style =
+                   style == "stunts" ? Autoplay::Style::Stunts : Autoplay::Style::Normal;
+           },
+           "Autoplay: normal, or stunts (lets go where the swing turns into a flip)")
+        ->check(CLI::IsMember({"normal", "stunts"}))
+        ->needs(autoplayFlag);
     std::string remoteConfigUrl;
     cli.add_option("--remote-config", remoteConfigUrl,
                    "URL of the remote settings document (http://, https:// or file://); "

@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -31,11 +32,21 @@ namespace {
 
 int FlipsOf(BreakableCharacter* c) {
     if (!c) return 0;
+    // The counter sits on the character's root (it is read every frame: no search there).
+    if (auto* f = c->gameObject().GetComponent<FlipCounter>()) return f->flips();
     int flips = 0;
     for (FlipCounter* f : c->gameObject().GetComponentsInChildren<FlipCounter>())
         flips += f->flips();
     return flips;
 }
+
+// A stunt flight ends before the body drops below this or after this long.
+constexpr float kLowest = -2.5f;
+constexpr float kLongestFlight = 1.2f;
+// A stunt dives below this before it shoots again.
+constexpr float kDive = 1.5f;
+// The shortest reeling rope worth a swing.
+constexpr float kShortestRope = 2.0f;
 
 }  // namespace
 
@@ -158,10 +169,12 @@ void Autoplay::Watch(Engine& engine) {
                     PlayerProfile::CurrentLevelTriesCount(),
                     PlayerProfile::Coins(),
                     0,
-                    engine.time().time()};
+                    engine.time().time(),
+                    FlipsOf(c)};
         return;
     }
-    if (level->LevelPassed || !c || c->IsDead) attempt_.flips = FlipsOf(c);
+    // Live flips only: a dead ragdoll's tumble still counts for the game, not for the attempt.
+    if (c && !c->IsDead) attempt_.flips = FlipsOf(c) - attempt_.flipsBefore;
     if (level->LevelPassed) {
         Finish(engine, true);
     } else if (!c || c->IsDead) {
@@ -230,6 +243,9 @@ bool Autoplay::Decide(Engine& engine) {
     // The rope's pull as a person learns it: a soft spring to the anchor.
     float omega = 2 * 3.14159265f * spring->frequency;
     float damping = 2 * spring->dampingRatio * omega;
+    // A reeling rope swings at the length it caught at and shortens while held.
+    const bool reel = rope->ropeRise;
+    const float rise = reel ? rope->ropeRiseSpeed : 0;
     double since = now - changedAt_;
 
     // Where a rope shot now would catch, the way the game casts it.
@@ -245,13 +261,30 @@ bool Autoplay::Decide(Engine& engine) {
     }
     const bool careful = now - bestAt_ < 3.0;
     constexpr float kSafe = 1.45f;  // saw radius and the reach of the limbs
+    const bool stunts = options_.style == Style::Stunts;
+    // The turn still missing for the next flip in the way the body spins now, and how long
+    // a flight from here lasts before the bot wants a rope again.
+    float turn = body->rotation(), spin = body->angularVelocity();
+    float done = stunts ? 360.0f * FlipsOf(c) : 0;
+    float missing = spin >= 0 ? done + 360 - turn : done + 360 + turn;
+    auto airtime = [&](float low) {
+        // Until the body falls to `low`: y + vy t - g t^2 / 2 = low.
+        float h = std::max(p.y - low, 0.0f);
+        return (v.y + std::sqrt(v.y * v.y + 2 * 9.81f * h)) / 9.81f;
+    };
     if (holding_) {
         Vec2 a = spring->ConnectedAnchorWorld();
         // Let go on the upswing, ahead of the anchor, moving forward.
         bool upswing = p.x > a.x + 0.5f && v.y > 0.5f && v.x > 3.0f;
         bool want = !(since > 0.15 && (upswing || since > 1.5));
+        // For a flip: hold on through the upswing while the spin still grows, let go once
+        // it carries the body round before it needs a rope.
+        if (stunts && since > 0.15 && upswing) {
+            float turnInAir = std::fabs(spin) * std::min(airtime(kLowest), kLongestFlight);
+            want = turnInAir < missing && since < 2.0 && v.y > 0.8f;
+        }
         if (careful && since > 0.08) {
-            float keep = Clearance(p, v, &a, omega, damping);
+            float keep = Clearance(p, v, &a, omega, damping, reel ? spring->distance : -1, rise);
             float free = Clearance(p, v, nullptr, omega, damping);
             // Stay off a saw first; the swing's rhythm second.
             if (want && keep < kSafe && free > keep) want = false;
@@ -262,10 +295,26 @@ bool Autoplay::Decide(Engine& engine) {
     // Free: shoot again once falling, or when low.
     bool falling = v.y < -0.5f;
     bool want = since > 0.15 && (falling || p.y < -2.5f || since > 1.2);
+    // A stunt dives before it shoots: a long rope caught fast swings hard enough to flip.
+    if (stunts && want && p.y > kDive && since < kLongestFlight &&
+        Clearance(p, v, nullptr, omega, damping) > kSafe)
+        want = false;
+    // Mid-flip, a stunt waits for the turn to come round while there is air below.
+    if (stunts && want && p.y > kLowest && since < kLongestFlight &&
+        std::fabs(spin) * airtime(kLowest) > missing &&
+        Clearance(p, v, nullptr, omega, damping) > kSafe)
+        want = false;
+    // A reeling rope caught right under the rock only winds the body up against it: fall
+    // clear of it first.
+    if (reel && want && p.y > kLowest) {
+        std::optional<Vec2> a = castAnchor(p);
+        if (a && (*a - p).Length() < kShortestRope) want = false;
+    }
     if (careful && since > 0.08) {
         std::optional<Vec2> a = castAnchor(p);
         float free = Clearance(p, v, nullptr, omega, damping);
-        float shot = a ? Clearance(p, v, &*a, omega, damping) : free;
+        float shot =
+            a ? Clearance(p, v, &*a, omega, damping, reel ? (*a - p).Length() : -1, rise) : free;
         if (want && shot < kSafe && free > shot) want = false;
         if (!want && free < kSafe && shot > free) want = true;
     }
@@ -300,7 +349,8 @@ void Autoplay::LookAtSaws(Engine& engine) {
     }
 }
 
-float Autoplay::Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float damping) const {
+float Autoplay::Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float damping,
+                          float length, float rise) const {
     constexpr float kStep = 0.02f, kAhead = 0.7f;
     // Only what can be reached in the look-ahead: at the speed cap, well under 16 units.
     const Saw* near[64];
@@ -315,7 +365,16 @@ float Autoplay::Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float
             closest = std::min(closest, (p - at).Length());
         }
         Vec2 a{0, -9.81f};
-        if (anchor) a = a - (p - *anchor) * (omega * omega) - v * damping;
+        if (anchor && length < 0) {
+            a = a - (p - *anchor) * (omega * omega) - v * damping;
+        } else if (anchor) {
+            // A spring of that rest length along the rope, damped along it too.
+            Vec2 d = p - *anchor;
+            float r = std::max(d.Length(), 1e-4f);
+            Vec2 n = d * (1 / r);
+            float stretch = r - std::max(length - rise * t, 0.0f);
+            a = a - n * (omega * omega * stretch + damping * Vec2::Dot(v, n));
+        }
         v = v + a * kStep;
         p = p + v * kStep;
     }

@@ -24,11 +24,15 @@ class Engine;
 // `attempts` attempts (0: no limit).
 class Autoplay {
 public:
+    // Normal plays to pass; Stunts lets go where the swing turns into a flip, and still
+    // tries to pass.
+    enum class Style { Normal, Stunts };
     struct Options {
         int levels = 0;
         int attempts = 0;
         // 0..100 pins every level's complexity; below 0 leaves it to the game.
         int complexity = -1;
+        Style style = Style::Normal;
     };
 
     Autoplay(Options options, std::ostream& out);
@@ -54,6 +58,7 @@ private:
         bool running = false;
         int level = 0, complexity = 0, tries = 0, coins = 0, flips = 0;
         double startedAt = 0;
+        int flipsBefore = 0;  // made in the lobby
     };
     struct Saw {
         Ref<GameObject> blade;
@@ -67,8 +72,10 @@ private:
     bool Decide(Engine& engine);
     void LookAtSaws(Engine& engine);
     // The closest a path comes to a saw within the look-ahead: free flight, or pulled by a
-    // rope to `anchor` with the spring's stiffness.
-    float Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float damping) const;
+    // rope to `anchor` with the spring's stiffness: of rest length `length` shortening at
+    // `rise` per second, or pulling to the anchor itself when `length` is below 0.
+    float Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float damping,
+                    float length = -1, float rise = 0) const;
     void Finish(Engine& engine, bool passed);
 
     Options options_;

@@ -280,6 +280,42 @@ TEST_F(AppTest, TheBotPlaysLevelsAndItsSummaryAgreesWithTheStoredProgress) {
     EXPECT_EQ(QueryInt(db, "SELECT value FROM prefs WHERE key = 'CurrentLevelTriesCount'"), 0);
 }
 
+// The stunts style lets go where the swing turns into a flip: more than one live flip per
+// level passed, still passing most levels, where the default style on the same levels makes
+// few. The same seed plays the same way twice.
+TEST_F(AppTest, TheStuntsBotFlipsOnMostLevelsAndStillPasses) {
+    struct Tally {
+        int attempts = 0, passed = 0, flipsOnPasses = 0;
+        std::string lines;
+    };
+    auto play = [&](const std::string& style) {
+        fs::remove_all(data);
+        Result r = RunGame(
+            "--headless --autoplay --attempts 20 --complexity 30 --seed 1 --clock \"12/23/2026 "
+            "10:00:00\" --autoplay-style " +
+            style + " --data-dir " + data.string());
+        EXPECT_EQ(r.code, 0) << r.output;
+        Tally t;
+        std::istringstream lines(r.output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("level ", 0) != 0) continue;
+            t.lines += line + "\n";
+            ++t.attempts;
+            if (line.find(" passed ") == std::string::npos) continue;
+            ++t.passed;
+            t.flipsOnPasses += std::stoi(line.substr(line.find(" flips ") + 7));
+        }
+        return t;
+    };
+    Tally stunts = play("stunts"), normal = play("normal");
+    ASSERT_EQ(stunts.attempts, 20);
+    EXPECT_GE(stunts.passed * 10, stunts.attempts * 4) << stunts.lines;
+    EXPECT_GT(stunts.flipsOnPasses, stunts.passed) << stunts.lines;
+    EXPECT_GT(stunts.flipsOnPasses, 2 * normal.flipsOnPasses) << normal.lines;
+    EXPECT_EQ(play("stunts").lines, stunts.lines);
+}
+
 // A tester records a play-through; the replay plays it headless from the same saved state,
 // in a folder of its own, and ends where the recording did. A tampered file does not.
 TEST_F(AppTest, AReplayEndsInTheRecordedStateAndLeavesTheDataFolderAlone) {

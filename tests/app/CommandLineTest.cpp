@@ -56,6 +56,7 @@ TEST_F(CommandLineTest, NumbersOutOfRangeAreRefusedWithAShortMessage) {
         {"--headless --autoplay --levels 0", "--levels: must be a whole number from 1 to 1000000"},
         {"--headless --autoplay --attempts -2", "--attempts: must be a whole number from 1 to"},
         {"--headless --autoplay --complexity 101", "--complexity: must be a whole number from 0"},
+        {"--headless --autoplay --autoplay-style fast", "--autoplay-style: fast not in {normal,"},
         {"--benchmark-frames 0", "--benchmark-frames: must be a whole number from 1 to"},
         {"--headless --autoplay --jobs -1", "--jobs: must be a whole number from 0 to 1024"},
         {"--headless --jobs 2", "--jobs requires --autoplay"},

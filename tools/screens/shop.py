@@ -33,7 +33,7 @@ def card(i, c, count):
             {"name": "Preview", "components": [rect((0, 1), (1, 1), size=(0, 210), pos=(0, -8), pivot=(0.5, 1)),
                                                {"type": "TemplatePreview", "source": template, "padding": 0.06}]},
             {"name": "Name", "components": [rect((0, 0), (1, 0), size=(0, 36), pos=(0, 52), pivot=(0.5, 0)),
-                                            text(name, SECONDARY, True)]},
+                                            text(c.get("Title", name), SECONDARY, True)]},
             {"name": "Lock", "components": [rect((0, 1), (1, 1), size=(0, 206), pivot=(0.5, 1)),
                                             image("#0a0f1ca8", 20)],
              "children": [{"name": "Pill", "components": [rect((0.5, 0.5), size=(120, 40)), image("#05081099", 20)],
