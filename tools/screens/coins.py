@@ -1,4 +1,5 @@
-"""The coin balance, top right, on every screen."""
+"""The coin balance, top right, on every screen. The amount pulses about its right edge, so
+it grows away from the icon."""
 from scenegen.ui import COUNTER, GOLD, image, rect, text
 
 
@@ -8,6 +9,6 @@ def build():
                  {"name": "Icon", "components": [rect((1, 0.5), size=(40, 40), pos=(-20, 0)), image(GOLD, 20)],
                   "children": [{"name": "Inner", "components": [rect((0.5, 0.5), size=(24, 24)),
                                                                 image("#ffd75e", 12)]}]},
-                 {"name": "Amount", "components": [rect((0, 0), (1, 1), pos=(-56, 0)),
+                 {"name": "Amount", "components": [rect((0, 0), (1, 1), pos=(-56, 0), pivot=(1, 0.5)),
                                                    text("0", COUNTER, True, align="Right"),
                                                    {"type": "CoinsCounter"}]}]}]
