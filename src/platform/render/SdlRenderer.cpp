@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Image.h"
+#include "platform/render/LayerCache.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/Renderers.h"
@@ -40,6 +42,24 @@ Uint8 Byte(float v) {
 Color Scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
+
+// A running hash of what decides a renderer's pixels.
+struct Look {
+    uint64_t h = 1469598103934665603ull;
+    Look& Add(uint64_t v) {
+        h = (h ^ v) * 1099511628211ull;
+        h ^= h >> 29;
+        return *this;
+    }
+    Look& Add(float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        return Add(static_cast<uint64_t>(bits));
+    }
+    Look& Add(Vec2 v) { return Add(v.x).Add(v.y); }
+    Look& Add(Vec3 v) { return Add(v.x).Add(v.y).Add(v.z); }
+    Look& Add(Color c) { return Add(c.r).Add(c.g).Add(c.b).Add(c.a); }
+};
 
 // A convex outline pushed out by `by` along its corners' mitres (limited at sharp corners).
 std::vector<Vec2> Expand(const std::vector<Vec2>& poly, float by) {
@@ -94,6 +114,7 @@ struct SdlRenderer::Impl {
     bool software = false;
 
     ~Impl() {
+        layers.reset();
         if (sky) SDL_DestroyTexture(sky);
         for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
         for (auto& [k, f] : fonts) TTF_CloseFont(f);
@@ -128,7 +149,8 @@ struct SdlRenderer::Impl {
             mesh.Clear();
             return;
         }
-        Cull();
+        // A layer keeps what is out of view now: the view moves over it later.
+        if (!capturing) Cull();
         SDL_SetRenderDrawBlendMode(r, opaqueBatch ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         vertices.resize(mesh.vertices.size());
         for (size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -138,12 +160,18 @@ struct SdlRenderer::Impl {
                                  Byte(v.color.a)};
             vertices[i].tex_coord = {0, 0};
         }
-        SDL_RenderGeometry(r, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                           mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+        if (capturing)
+            captured.push_back({vertices, mesh.indices, opaqueBatch});
+        else
+            SDL_RenderGeometry(r, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                               mesh.indices.data(), static_cast<int>(mesh.indices.size()));
         mesh.Clear();
     }
 
     bool opaqueBatch = false;
+    // While a layer's shapes are drawn, batches are kept for it instead of drawn.
+    bool capturing = false;
+    std::vector<LayerCache::Batch> captured;
     // SDL's software renderer blends each triangle through a scratch surface the size of its
     // bounding box, so there opaque shapes go in batches drawn without blending, and edges
     // are not feathered (the feather's triangles would all be blended).
@@ -462,6 +490,137 @@ struct SdlRenderer::Impl {
         }
     }
 
+    // ---- still layers (software renderer) -----------------------------------------------
+
+    std::unique_ptr<LayerCache> layers;
+    std::vector<LayerCache::Item> items;
+
+    // Output pixels of a world-space box in view, roughly.
+    float AreaInView(Vec2 lo, Vec2 hi, const Camera& cam) const {
+        Vec2 a = Out(cam.WorldToScreenPoint({lo.x, lo.y, 0}));
+        Vec2 b = Out(cam.WorldToScreenPoint({hi.x, hi.y, 0}));
+        float x0 = std::max(std::min(a.x, b.x), static_cast<float>(view.x));
+        float x1 = std::min(std::max(a.x, b.x), static_cast<float>(view.x + view.w));
+        float y0 = std::max(std::min(a.y, b.y), static_cast<float>(view.y));
+        float y1 = std::min(std::max(a.y, b.y), static_cast<float>(view.y + view.h));
+        return x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0.0f;
+    }
+
+    // What the layer cache needs to know of a renderer: its look relative to what it moves
+    // with (a parallax layer above it, else the world) and where that is on the output.
+    LayerCache::Item Describe(WorldRenderer& w, const Camera& cam) const {
+        LayerCache::Item it;
+        it.id = &w;
+        const Transform* frameT = nullptr;
+        for (const Transform* t = &w.transform(); t; t = t->parent())
+            if (t->gameObject().GetComponent<ParallaxLayer>()) {
+                frameT = t;
+                break;
+            }
+        it.frame = frameT;
+        Vec3 origin = frameT ? frameT->position() : Vec3{};
+        it.anchor = Out(cam.WorldToScreenPoint(origin));
+        const Transform& t = w.transform();
+        Look look;
+        look.Add(cam.pixelsPerUnit()).Add(box.scale).Add(static_cast<uint64_t>(w.sortingOrder));
+        if (auto* s = dynamic_cast<SpriteRenderer*>(&w)) {
+            Vec3 scale = t.lossyScale();
+            look.Add(uint64_t{1})
+                .Add(t.position() - origin)
+                .Add(t.rotation())
+                .Add(scale)
+                .Add(static_cast<uint64_t>(s->shape))
+                .Add(s->size)
+                .Add(s->offset)
+                .Add(s->cornerRadius)
+                .Add(static_cast<uint64_t>(s->teeth))
+                .Add(s->toothDepth)
+                .Add(s->color)
+                .Add(s->outlineColor)
+                .Add(s->outlineWidth)
+                .Add(static_cast<uint64_t>(s->points.size()));
+            Vec2 lo = s->offset - s->size * 0.5f, hi = s->offset + s->size * 0.5f;
+            if (s->shape == SpriteShape::Polygon && !s->points.empty()) {
+                lo = hi = s->points.front() + s->offset;
+                for (const Vec2& p : s->points) {
+                    look.Add(p);
+                    lo = {std::min(lo.x, p.x + s->offset.x), std::min(lo.y, p.y + s->offset.y)};
+                    hi = {std::max(hi.x, p.x + s->offset.x), std::max(hi.y, p.y + s->offset.y)};
+                }
+            }
+            // The box turned with the object: its corners' bounds.
+            Vec2 wlo{1e30f, 1e30f}, whi{-1e30f, -1e30f};
+            for (Vec2 c : {lo, hi, Vec2{lo.x, hi.y}, Vec2{hi.x, lo.y}}) {
+                Vec2 p =
+                    t.position().xy() + math::Rotate({c.x * scale.x, c.y * scale.y}, t.rotation());
+                wlo = {std::min(wlo.x, p.x), std::min(wlo.y, p.y)};
+                whi = {std::max(whi.x, p.x), std::max(whi.y, p.y)};
+            }
+            it.area = AreaInView(wlo, whi, cam);
+            it.cacheable = true;
+        } else if (auto* l = dynamic_cast<LineRenderer*>(&w)) {
+            look.Add(uint64_t{2})
+                .Add(l->startWidth)
+                .Add(l->endWidth)
+                .Add(l->color)
+                .Add(static_cast<uint64_t>(l->useWorldSpace))
+                .Add(static_cast<uint64_t>(l->loop))
+                .Add(static_cast<uint64_t>(l->positions.size()));
+            if (!l->useWorldSpace)
+                look.Add(t.position() - origin).Add(t.rotation()).Add(t.lossyScale());
+            Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+            for (const Vec3& p : l->positions) {
+                Vec3 wp = l->useWorldSpace ? p : t.TransformPoint(p);
+                look.Add(l->useWorldSpace ? p - origin : p);
+                lo = {std::min(lo.x, wp.x), std::min(lo.y, wp.y)};
+                hi = {std::max(hi.x, wp.x), std::max(hi.y, wp.y)};
+            }
+            float half = std::max(l->startWidth, l->endWidth) * 0.5f;
+            if (!l->positions.empty())
+                it.area = AreaInView(lo - Vec2{half, half}, hi + Vec2{half, half}, cam);
+            it.cacheable = true;
+        }
+        it.look = look.h;
+        return it;
+    }
+
+    void DrawWorld(WorldRenderer& w, const Camera& cam) {
+        if (auto* s = dynamic_cast<SpriteRenderer*>(&w))
+            Sprite(*s, cam);
+        else if (auto* l = dynamic_cast<LineRenderer*>(&w))
+            Line(*l, cam);
+        else if (auto* t = dynamic_cast<TextMesh*>(&w))
+            WorldText(*t, cam);
+    }
+
+    // The software renderer draws still runs of renderers from the layer cache; the rest,
+    // and everything on other renderers, as it comes.
+    void World(const std::vector<WorldRenderer*>& world, const Camera& cam, SDL_Point output) {
+        if (!software) {
+            for (WorldRenderer* w : world) DrawWorld(*w, cam);
+            return;
+        }
+        if (!layers) layers = std::make_unique<LayerCache>(r);
+        items.clear();
+        for (WorldRenderer* w : world) items.push_back(Describe(*w, cam));
+        for (const LayerCache::Span& span : layers->Plan(items, output)) {
+            if (!span.layer) {
+                for (size_t k = span.begin; k < span.end; ++k) DrawWorld(*world[k], cam);
+                continue;
+            }
+            Flush();
+            if (layers->NeedsShapes(*span.layer)) {
+                capturing = true;
+                for (size_t k = span.begin; k < span.end; ++k) DrawWorld(*world[k], cam);
+                Flush();
+                capturing = false;
+                layers->SetShapes(*span.layer, std::move(captured));
+                captured.clear();
+            }
+            layers->Draw(*span.layer, items[span.begin].anchor, view);
+        }
+    }
+
     void Draw(Engine& engine) {
         ++frame;
         int ow = 0, oh = 0;
@@ -491,14 +650,7 @@ struct SdlRenderer::Impl {
             std::stable_sort(world.begin(), world.end(), [](WorldRenderer* a, WorldRenderer* b) {
                 return a->sortingOrder < b->sortingOrder;
             });
-            for (WorldRenderer* w : world) {
-                if (auto* s = dynamic_cast<SpriteRenderer*>(w))
-                    Sprite(*s, *cam);
-                else if (auto* l = dynamic_cast<LineRenderer*>(w))
-                    Line(*l, *cam);
-                else if (auto* t = dynamic_cast<TextMesh*>(w))
-                    WorldText(*t, *cam);
-            }
+            World(world, *cam, {ow, oh});
         }
         for (GameObject* o : UiSystem::Of(engine).DrawOrder()) Ui(*o);
         OverlayLabels(engine);
