@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 
 namespace tw {
@@ -12,25 +11,43 @@ struct LayerCache::Layer {
         const void* id;
         uint64_t look;
     };
-    struct Tile {
-        SDL_Texture* texture = nullptr;  // null once painted when nothing shows in it
-        bool painted = false;
+    enum State : uint8_t { Unpainted, Clear, Mixed, Solid };
+    struct Cell {
+        SDL_Texture* texture = nullptr;
+        State state = Unpainted;
     };
     std::vector<Member> members;
     const void* frame = nullptr;
-    Vec2 anchor;                  // the frame's origin when the shapes were drawn
-    SDL_Point base{0, 0};         // whole output pixel of the layer's own (0, 0) then
-    SDL_Rect bounds{0, 0, 0, 0};  // in the layer's own pixels
-    std::vector<Batch> batches;   // in the layer's own pixels
+    Vec2 anchor;                 // the frame's origin when the shapes were drawn
+    SDL_Point base{0, 0};        // whole output pixel of the layer's own (0, 0) then
+    std::vector<Batch> batches;  // in the layer's own pixels
     bool hasShapes = false;
     bool used = false;
-    std::map<std::pair<int, int>, Tile> tiles;
+    // Cells cover the shapes' bounds from `grid` (the layer's own pixels, on the tile grid).
+    SDL_Point grid{0, 0};
+    int columns = 0, rows = 0;
+    std::vector<Cell> cells;
+    SDL_Point origin{0, 0};  // this frame: output pixel of the layer's own (0, 0)
 
+    Cell* At(int cx, int cy) {
+        return cx >= 0 && cy >= 0 && cx < columns && cy < rows
+                   ? &cells[static_cast<size_t>(cy * columns + cx)]
+                   : nullptr;
+    }
+    const Cell* At(int cx, int cy) const { return const_cast<Layer*>(this)->At(cx, cy); }
     ~Layer() {
-        for (auto& [k, t] : tiles)
-            if (t.texture) SDL_DestroyTexture(t.texture);
+        for (Cell& c : cells)
+            if (c.texture) SDL_DestroyTexture(c.texture);
     }
 };
+
+namespace {
+
+int FloorDiv(int v, int by) {
+    return v >= 0 ? v / by : -((-v + by - 1) / by);
+}
+
+}  // namespace
 
 LayerCache::LayerCache(SDL_Renderer* target) : target_(target) {}
 
@@ -74,35 +91,51 @@ std::vector<LayerCache::Span> LayerCache::Plan(const std::vector<Item>& items, S
                                                                                         : nullptr;
     };
     // Small runs are cheap to draw as they are, and a layer costs a texture per tile.
-    const float minArea = static_cast<float>(output.x) * static_cast<float>(output.y) / 8.0f;
+    const float outputArea = static_cast<float>(output.x) * static_cast<float>(output.y);
+    const float minArea = outputArea / 8, minSize = outputArea / 100;
+
+    // A layer that the next renderer would join is made again with it: neighbours that
+    // settled a frame apart (a level's rock painted a frame after the rest) end up as one.
+    auto joins = [&](const Layer& l, size_t end) {
+        return end < items.size() && still(items[end]) && items[end].frame == l.frame &&
+               items[end].size >= minSize;
+    };
 
     std::vector<Span> spans;
     std::vector<std::unique_ptr<Layer>> fresh;
     size_t i = 0;
     while (i < items.size()) {
-        if (Layer* l = layerAt(i)) {
+        if (Layer* l = layerAt(i); l && !joins(*l, i + l->members.size())) {
             l->used = true;
             spans.push_back({i, i + l->members.size(), l});
             i += l->members.size();
             continue;
         }
         size_t j = i;
+        while (j < items.size() && still(items[j]) && items[j].frame == items[i].frame) ++j;
+        // Small things at either end (coins, rails) are left out: they come and go, and each
+        // time the layer would be painted again.
+        size_t lo = i, hi = j;
+        while (lo < hi && items[lo].size < minSize) ++lo;
+        while (hi > lo && items[hi - 1].size < minSize) --hi;
         float area = 0;
-        while (j < items.size() && still(items[j]) && items[j].frame == items[i].frame &&
-               (j == i || !layerAt(j))) {
-            area += items[j].area;
-            ++j;
-        }
-        if (j > i && area >= minArea) {
-            auto l = std::make_unique<Layer>();
-            for (size_t k = i; k < j; ++k) l->members.push_back({items[k].id, items[k].look});
-            l->frame = items[i].frame;
-            l->anchor = items[i].anchor;
+        for (size_t k = lo; k < hi; ++k) area += items[k].area;
+        if (hi > lo && area >= minArea) {
+            if (lo > i) spans.push_back({i, lo, nullptr});
+            Layer* l = layerAt(lo);
+            if (!l || l->members.size() != hi - lo) {
+                auto made = std::make_unique<Layer>();
+                for (size_t k = lo; k < hi; ++k)
+                    made->members.push_back({items[k].id, items[k].look});
+                made->frame = items[lo].frame;
+                made->anchor = items[lo].anchor;
+                l = made.get();
+                fresh.push_back(std::move(made));
+                ++made_;
+            }
             l->used = true;
-            spans.push_back({i, j, l.get()});
-            fresh.push_back(std::move(l));
-            ++made_;
-            i = j;
+            spans.push_back({lo, hi, l});
+            i = hi;
             continue;
         }
         size_t end = std::max(j, i + 1);
@@ -133,17 +166,24 @@ void LayerCache::SetShapes(Layer& layer, std::vector<Batch> batches) {
             x1 = std::max(x1, v.position.x);
             y1 = std::max(y1, v.position.y);
         }
-    if (x1 >= x0)
-        layer.bounds = {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
-                        static_cast<int>(std::ceil(x1) - std::floor(x0)) + 1,
-                        static_cast<int>(std::ceil(y1) - std::floor(y0)) + 1};
+    if (x1 >= x0) {
+        layer.grid = {FloorDiv(static_cast<int>(std::floor(x0)), kTile) * kTile,
+                      FloorDiv(static_cast<int>(std::floor(y0)), kTile) * kTile};
+        layer.columns = (static_cast<int>(std::ceil(x1)) - layer.grid.x) / kCell + 1;
+        layer.rows = (static_cast<int>(std::ceil(y1)) - layer.grid.y) / kCell + 1;
+        layer.cells.assign(static_cast<size_t>(layer.columns) * static_cast<size_t>(layer.rows),
+                           {});
+    }
     layer.batches = std::move(batches);
     layer.hasShapes = true;
 }
 
-void LayerCache::PaintTile(Layer& layer, int tx, int ty) {
-    Layer::Tile& tile = layer.tiles[{tx, ty}];
-    tile.painted = true;
+// Paints the tile whose top-left cell is (cx, cy) and keeps its cells.
+void LayerCache::PaintTile(Layer& layer, int cx, int cy) {
+    constexpr int per = kTile / kCell;
+    for (int y = 0; y < per; ++y)
+        for (int x = 0; x < per; ++x)
+            if (Layer::Cell* c = layer.At(cx + x, cy + y)) c->state = Layer::Clear;
     if (!painter_) {
         scratch_ = SDL_CreateRGBSurfaceWithFormat(0, kTile, kTile, 32, SDL_PIXELFORMAT_ARGB8888);
         if (scratch_) painter_ = SDL_CreateSoftwareRenderer(scratch_);
@@ -151,7 +191,8 @@ void LayerCache::PaintTile(Layer& layer, int tx, int ty) {
     }
     SDL_SetRenderDrawColor(painter_, 0, 0, 0, 0);
     SDL_RenderClear(painter_);
-    const float ox = static_cast<float>(tx * kTile), oy = static_cast<float>(ty * kTile);
+    const float ox = static_cast<float>(layer.grid.x + cx * kCell);
+    const float oy = static_cast<float>(layer.grid.y + cy * kCell);
     const float edge = static_cast<float>(kTile);
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
@@ -179,64 +220,106 @@ void LayerCache::PaintTile(Layer& layer, int tx, int ty) {
     }
     SDL_RenderFlush(painter_);
 
-    // Blending onto clear pixels leaves the colour multiplied by the alpha; divide it out so
-    // that the copy blends over the frame as the shapes themselves would have.
     auto* px = static_cast<Uint32*>(scratch_->pixels);
     const int stride = scratch_->pitch / 4;
-    long clear = 0, solid = 0;
-    for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x) {
-            Uint32& p = px[y * stride + x];
-            Uint32 a = p >> 24;
-            if (a == 0) {
-                ++clear;
-            } else if (a == 255) {
-                ++solid;
-            } else {
-                auto un = [&](int shift) {
-                    Uint32 c = (p >> shift) & 0xFF;
-                    return std::min<Uint32>(255, (c * 255 + a / 2) / a) << shift;
-                };
-                p = (a << 24) | un(16) | un(8) | un(0);
-            }
-        }
-    if (clear == static_cast<long>(kTile) * kTile) return;
-    tile.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                     kTile, kTile);
-    if (!tile.texture) return;
-    SDL_UpdateTexture(tile.texture, nullptr, scratch_->pixels, scratch_->pitch);
-    // A tile with no see-through pixel is copied without blending, the cheaper copy.
-    SDL_SetTextureBlendMode(tile.texture, solid == static_cast<long>(kTile) * kTile
-                                              ? SDL_BLENDMODE_NONE
-                                              : SDL_BLENDMODE_BLEND);
-}
-
-void LayerCache::Draw(Layer& layer, Vec2 anchor, const SDL_Rect& clip) {
-    if (!layer.hasShapes || layer.bounds.w <= 0) return;
-    // Whole pixels: the tiles were drawn on the output's grid.
-    SDL_Point origin{layer.base.x + static_cast<int>(std::lround(anchor.x - layer.anchor.x)),
-                     layer.base.y + static_cast<int>(std::lround(anchor.y - layer.anchor.y))};
-    SDL_Rect local{clip.x - origin.x, clip.y - origin.y, clip.w, clip.h}, seen;
-    if (!SDL_IntersectRect(&local, &layer.bounds, &seen)) return;
-    auto first = [](int v) { return static_cast<int>(std::floor(static_cast<float>(v) / kTile)); };
-    for (int ty = first(seen.y); ty <= first(seen.y + seen.h - 1); ++ty)
-        for (int tx = first(seen.x); tx <= first(seen.x + seen.w - 1); ++tx) {
-            auto it = layer.tiles.find({tx, ty});
-            if (it == layer.tiles.end() || !it->second.painted) {
-                PaintTile(layer, tx, ty);
-                it = layer.tiles.find({tx, ty});
-            }
-            if (!it->second.texture) continue;
-            SDL_Rect dst{origin.x + tx * kTile, origin.y + ty * kTile, kTile, kTile};
-            SDL_RenderCopy(target_, it->second.texture, nullptr, &dst);
+    for (int y = 0; y < per; ++y)
+        for (int x = 0; x < per; ++x) {
+            Layer::Cell* cell = layer.At(cx + x, cy + y);
+            if (!cell) continue;
+            Uint32 low = 255, high = 0;
+            Uint32* first = px + y * kCell * stride + x * kCell;
+            for (int j = 0; j < kCell; ++j)
+                for (int i = 0; i < kCell; ++i) {
+                    Uint32& p = first[j * stride + i];
+                    Uint32 a = p >> 24;
+                    low = std::min(low, a);
+                    high = std::max(high, a);
+                    if (a != 0 && a != 255) {
+                        // Blending onto clear pixels leaves the colour multiplied by the
+                        // alpha; divide it out, so the copy blends over the frame as the
+                        // shapes themselves would have.
+                        auto un = [&](int shift) {
+                            Uint32 c = (p >> shift) & 0xFF;
+                            return std::min<Uint32>(255, (c * 255 + a / 2) / a) << shift;
+                        };
+                        p = (a << 24) | un(16) | un(8) | un(0);
+                    }
+                }
+            if (high == 0) continue;
+            // One alpha all over (a solid cell, or the inside of a see-through layer) blends
+            // as a plain picture faded by that alpha: SDL's copy at a constant alpha costs a
+            // third of its copy with an alpha per pixel.
+            const bool even = low == high;
+            cell->texture =
+                SDL_CreateTexture(target_, even ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STATIC, kCell, kCell);
+            if (!cell->texture) continue;
+            SDL_UpdateTexture(cell->texture, nullptr, first, scratch_->pitch);
+            cell->state = low == 255 ? Layer::Solid : Layer::Mixed;
+            SDL_SetTextureBlendMode(cell->texture, cell->state == Layer::Solid
+                                                       ? SDL_BLENDMODE_NONE
+                                                       : SDL_BLENDMODE_BLEND);
+            if (even && low < 255) SDL_SetTextureAlphaMod(cell->texture, static_cast<Uint8>(low));
         }
 }
 
-size_t LayerCache::tileBytes() const {
+void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip) {
+    // Whole pixels: the cells were drawn on the output's grid.
+    layer.origin = {layer.base.x + static_cast<int>(std::lround(anchor.x - layer.anchor.x)),
+                    layer.base.y + static_cast<int>(std::lround(anchor.y - layer.anchor.y))};
+    if (layer.cells.empty()) return;
+    constexpr int per = kTile / kCell;
+    const int lx = clip.x - layer.origin.x - layer.grid.x;
+    const int ly = clip.y - layer.origin.y - layer.grid.y;
+    for (int cy = std::max(0, FloorDiv(ly, kCell));
+         cy <= std::min(layer.rows - 1, FloorDiv(ly + clip.h - 1, kCell)); ++cy)
+        for (int cx = std::max(0, FloorDiv(lx, kCell));
+             cx <= std::min(layer.columns - 1, FloorDiv(lx + clip.w - 1, kCell)); ++cx)
+            if (layer.At(cx, cy)->state == Layer::Unpainted)
+                PaintTile(layer, cx / per * per, cy / per * per);
+}
+
+bool LayerCache::Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& above) {
+    for (const Layer* l : above) {
+        if (l->cells.empty()) continue;
+        const int lx = rect.x - l->origin.x - l->grid.x, ly = rect.y - l->origin.y - l->grid.y;
+        bool all = true;
+        for (int cy = FloorDiv(ly, kCell); all && cy <= FloorDiv(ly + rect.h - 1, kCell); ++cy)
+            for (int cx = FloorDiv(lx, kCell); all && cx <= FloorDiv(lx + rect.w - 1, kCell);
+                 ++cx) {
+                const Layer::Cell* c = l->At(cx, cy);
+                all = c && c->state == Layer::Solid;
+            }
+        if (all) return true;
+    }
+    return false;
+}
+
+void LayerCache::Draw(const Layer& layer, const SDL_Rect& clip,
+                      const std::vector<const Layer*>& above) {
+    if (layer.cells.empty()) return;
+    const int lx = clip.x - layer.origin.x - layer.grid.x;
+    const int ly = clip.y - layer.origin.y - layer.grid.y;
+    for (int cy = std::max(0, FloorDiv(ly, kCell));
+         cy <= std::min(layer.rows - 1, FloorDiv(ly + clip.h - 1, kCell)); ++cy)
+        for (int cx = std::max(0, FloorDiv(lx, kCell));
+             cx <= std::min(layer.columns - 1, FloorDiv(lx + clip.w - 1, kCell)); ++cx) {
+            const Layer::Cell* c = layer.At(cx, cy);
+            if (!c->texture) continue;
+            SDL_Rect dst{layer.origin.x + layer.grid.x + cx * kCell,
+                         layer.origin.y + layer.grid.y + cy * kCell, kCell, kCell};
+            // Only the part in view needs to be hidden.
+            SDL_Rect seen;
+            if (!SDL_IntersectRect(&dst, &clip, &seen) || Hidden(seen, above)) continue;
+            SDL_RenderCopy(target_, c->texture, nullptr, &dst);
+        }
+}
+
+size_t LayerCache::cellBytes() const {
     size_t bytes = 0;
     for (const auto& l : layers_)
-        for (const auto& [k, t] : l->tiles)
-            if (t.texture) bytes += static_cast<size_t>(kTile) * kTile * 4;
+        for (const Layer::Cell& c : l->cells)
+            if (c.texture) bytes += static_cast<size_t>(kCell) * kCell * 4;
     return bytes;
 }
 

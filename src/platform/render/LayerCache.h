@@ -27,6 +27,7 @@ public:
         const void* frame = nullptr;  // what it moves with; null for the world
         Vec2 anchor;                  // the frame's origin in output pixels
         float area = 0;               // output pixels it covers in view, roughly
+        float size = 0;               // and in all
         bool cacheable = false;
     };
     // One draw call of untextured triangles in output pixels.
@@ -42,7 +43,10 @@ public:
         Layer* layer = nullptr;
     };
 
-    static constexpr int kTile = 256;
+    // Tiles are painted 128 pixels square and kept in cells of 64: a cell with nothing in it
+    // is dropped, a cell with no see-through pixel is copied without blending.
+    static constexpr int kTile = 128;
+    static constexpr int kCell = 64;
 
     explicit LayerCache(SDL_Renderer* target);
     ~LayerCache();
@@ -54,13 +58,18 @@ public:
     // A layer made by this frame's plan waits for its shapes, as they were drawn this frame.
     bool NeedsShapes(const Layer& layer) const;
     void SetShapes(Layer& layer, std::vector<Batch> batches);
-    // Copies what of the layer lies inside `clip`, its frame's origin now at `anchor`.
-    void Draw(Layer& layer, Vec2 anchor, const SDL_Rect& clip);
+    // Puts the layer's frame origin at `anchor` for this frame and paints what of it shows
+    // inside `clip` for the first time.
+    void Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip);
+    // True when the output rectangle is wholly under solid cells of one of the layers.
+    static bool Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& above);
+    // Copies the placed layer's cells inside `clip`, except those hidden by layers above it.
+    void Draw(const Layer& layer, const SDL_Rect& clip, const std::vector<const Layer*>& above);
 
     size_t layerCount() const { return layers_.size(); }
-    // Layers made so far, and the memory their tiles hold now.
+    // Layers made so far, and the memory their cells hold now.
     long layersMade() const { return made_; }
-    size_t tileBytes() const;
+    size_t cellBytes() const;
 
 private:
     SDL_Renderer* target_;

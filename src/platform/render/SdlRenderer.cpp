@@ -93,6 +93,41 @@ std::vector<Vec2> ClipRight(const std::vector<Vec2>& poly, float limit) {
     return out;
 }
 
+// A convex outline cut from its top down into triangles between its two sides, each as
+// tall as the step to the next corner: SDL's software renderer walks (and, blending, copies)
+// every pixel of a triangle's box, and a fan's long thin triangles have boxes as large as
+// the whole shape. False when the outline is not convex (or has no area).
+bool FillConvexInSlabs(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color color) {
+    const size_t n = outline.size();
+    if (n < 3 || !geom::IsConvex(outline)) return false;
+    size_t top = 0, bottom = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (outline[i].y < outline[top].y) top = i;
+        if (outline[i].y > outline[bottom].y) bottom = i;
+    }
+    const int first = static_cast<int>(mesh.vertices.size());
+    for (const Vec2& p : outline) mesh.vertices.push_back({p, color});
+    auto next = [&](size_t i) { return (i + 1) % n; };
+    auto prev = [&](size_t i) { return (i + n - 1) % n; };
+    auto tri = [&](size_t a, size_t b, size_t c) {
+        if (a == b || b == c || a == c) return;
+        for (size_t v : {a, b, c}) mesh.indices.push_back(first + static_cast<int>(v));
+    };
+    // One side walks forwards from the top, the other backwards, the higher corner first.
+    size_t a = top, b = top;
+    for (size_t guard = 0; (a != bottom || b != bottom) && guard < n; ++guard) {
+        bool stepA = b == bottom || (a != bottom && outline[next(a)].y <= outline[prev(b)].y);
+        if (stepA) {
+            tri(a, next(a), b);
+            a = next(a);
+        } else {
+            tri(a, prev(b), b);
+            b = prev(b);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 struct SdlRenderer::Impl {
@@ -187,6 +222,7 @@ struct SdlRenderer::Impl {
         if (color.a <= 0 || outline.size() < 3) return;
         if (software) feather = 0;
         Batch(feather == 0 && color.a >= 0.999f);
+        if (convex && software && FillConvexInSlabs(mesh, outline, color)) return;
         if (convex)
             geom::FillConvex(mesh, outline, color, feather);
         else
@@ -344,7 +380,27 @@ struct SdlRenderer::Impl {
             }
             SDL_SetTextureBlendMode(sky, SDL_BLENDMODE_NONE);
         }
-        SDL_RenderCopy(r, sky, nullptr, &area);
+        if (placed.empty()) {
+            SDL_RenderCopy(r, sky, nullptr, &area);
+            return;
+        }
+        // In strips of cells, leaving out runs that solid layers cover anyway.
+        constexpr int cell = LayerCache::kCell;
+        for (int y = 0; y < area.h; y += cell) {
+            int h = std::min(cell, area.h - y);
+            int run = -1;
+            for (int x = 0; x < area.w + cell; x += cell) {
+                SDL_Rect c{area.x + x, area.y + y, std::min(cell, area.w - x), h};
+                bool show = x < area.w && !LayerCache::Hidden(c, placed);
+                if (show && run < 0) run = x;
+                if (!show && run >= 0) {
+                    int end = std::min(x, area.w);
+                    SDL_Rect src{run, y, end - run, h}, dst{area.x + run, area.y + y, end - run, h};
+                    SDL_RenderCopy(r, sky, &src, &dst);
+                    run = -1;
+                }
+            }
+        }
     }
 
     void Sprite(SpriteRenderer& s, const Camera& cam) {
@@ -495,15 +551,16 @@ struct SdlRenderer::Impl {
     std::unique_ptr<LayerCache> layers;
     std::vector<LayerCache::Item> items;
 
-    // Output pixels of a world-space box in view, roughly.
-    float AreaInView(Vec2 lo, Vec2 hi, const Camera& cam) const {
+    // Output pixels of a world-space box in view, and in all.
+    void Area(Vec2 lo, Vec2 hi, const Camera& cam, LayerCache::Item& it) const {
         Vec2 a = Out(cam.WorldToScreenPoint({lo.x, lo.y, 0}));
         Vec2 b = Out(cam.WorldToScreenPoint({hi.x, hi.y, 0}));
+        it.size = std::abs((b.x - a.x) * (b.y - a.y));
         float x0 = std::max(std::min(a.x, b.x), static_cast<float>(view.x));
         float x1 = std::min(std::max(a.x, b.x), static_cast<float>(view.x + view.w));
         float y0 = std::max(std::min(a.y, b.y), static_cast<float>(view.y));
         float y1 = std::min(std::max(a.y, b.y), static_cast<float>(view.y + view.h));
-        return x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0.0f;
+        it.area = x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0.0f;
     }
 
     // What the layer cache needs to know of a renderer: its look relative to what it moves
@@ -556,7 +613,7 @@ struct SdlRenderer::Impl {
                 wlo = {std::min(wlo.x, p.x), std::min(wlo.y, p.y)};
                 whi = {std::max(whi.x, p.x), std::max(whi.y, p.y)};
             }
-            it.area = AreaInView(wlo, whi, cam);
+            Area(wlo, whi, cam, it);
             it.cacheable = true;
         } else if (auto* l = dynamic_cast<LineRenderer*>(&w)) {
             look.Add(uint64_t{2})
@@ -576,8 +633,7 @@ struct SdlRenderer::Impl {
                 hi = {std::max(hi.x, wp.x), std::max(hi.y, wp.y)};
             }
             float half = std::max(l->startWidth, l->endWidth) * 0.5f;
-            if (!l->positions.empty())
-                it.area = AreaInView(lo - Vec2{half, half}, hi + Vec2{half, half}, cam);
+            if (!l->positions.empty()) Area(lo - Vec2{half, half}, hi + Vec2{half, half}, cam, it);
             it.cacheable = true;
         }
         it.look = look.h;
@@ -594,21 +650,21 @@ struct SdlRenderer::Impl {
     }
 
     // The software renderer draws still runs of renderers from the layer cache; the rest,
-    // and everything on other renderers, as it comes.
-    void World(const std::vector<WorldRenderer*>& world, const Camera& cam, SDL_Point output) {
-        if (!software) {
-            for (WorldRenderer* w : world) DrawWorld(*w, cam);
-            return;
-        }
+    // and everything on other renderers, as it comes. Planned before the sky is drawn, so
+    // that the sky and the layers skip what solid rock in front hides.
+    std::vector<LayerCache::Span> spans;
+    std::vector<const LayerCache::Layer*> placed;
+
+    void PlanWorld(const std::vector<WorldRenderer*>& world, const Camera& cam, SDL_Point output) {
+        spans.clear();
+        placed.clear();
+        if (!software) return;
         if (!layers) layers = std::make_unique<LayerCache>(r);
         items.clear();
         for (WorldRenderer* w : world) items.push_back(Describe(*w, cam));
-        for (const LayerCache::Span& span : layers->Plan(items, output)) {
-            if (!span.layer) {
-                for (size_t k = span.begin; k < span.end; ++k) DrawWorld(*world[k], cam);
-                continue;
-            }
-            Flush();
+        spans = layers->Plan(items, output);
+        for (const LayerCache::Span& span : spans) {
+            if (!span.layer) continue;
             if (layers->NeedsShapes(*span.layer)) {
                 capturing = true;
                 for (size_t k = span.begin; k < span.end; ++k) DrawWorld(*world[k], cam);
@@ -617,7 +673,25 @@ struct SdlRenderer::Impl {
                 layers->SetShapes(*span.layer, std::move(captured));
                 captured.clear();
             }
-            layers->Draw(*span.layer, items[span.begin].anchor, view);
+            layers->Place(*span.layer, items[span.begin].anchor, view);
+            placed.push_back(span.layer);
+        }
+    }
+
+    void World(const std::vector<WorldRenderer*>& world, const Camera& cam) {
+        if (!software) {
+            for (WorldRenderer* w : world) DrawWorld(*w, cam);
+            return;
+        }
+        std::vector<const LayerCache::Layer*> above = placed;
+        for (const LayerCache::Span& span : spans) {
+            if (!span.layer) {
+                for (size_t k = span.begin; k < span.end; ++k) DrawWorld(*world[k], cam);
+                continue;
+            }
+            Flush();
+            above.erase(above.begin());
+            layers->Draw(*span.layer, view, above);
         }
     }
 
@@ -641,17 +715,21 @@ struct SdlRenderer::Impl {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
         Camera* cam = Camera::main(engine);
-        Background(engine, cam, clip);
+        std::vector<WorldRenderer*> world;
         if (cam) {
-            std::vector<WorldRenderer*> world;
             for (Component* c : RenderList::Of(engine).Live())
                 if (c->isActiveAndEnabled() && !c->destroying())
                     world.push_back(static_cast<WorldRenderer*>(c));
             std::stable_sort(world.begin(), world.end(), [](WorldRenderer* a, WorldRenderer* b) {
                 return a->sortingOrder < b->sortingOrder;
             });
-            World(world, *cam, {ow, oh});
+            PlanWorld(world, *cam, {ow, oh});
+        } else {
+            spans.clear();
+            placed.clear();
         }
+        Background(engine, cam, clip);
+        if (cam) World(world, *cam);
         for (GameObject* o : UiSystem::Of(engine).DrawOrder()) Ui(*o);
         OverlayLabels(engine);
         Flush();
