@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/engine/Debug.h"
@@ -150,6 +151,7 @@ struct SdlRenderer::Impl {
 
     ~Impl() {
         layers.reset();
+        for (auto& [k, f] : flats) SDL_DestroyTexture(f.texture);
         if (sky) SDL_DestroyTexture(sky);
         for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
         for (auto& [k, f] : fonts) TTF_CloseFont(f);
@@ -221,6 +223,7 @@ struct SdlRenderer::Impl {
               float feather = kFeather) {
         if (color.a <= 0 || outline.size() < 3) return;
         if (software) feather = 0;
+        if (software && !capturing && color.a < 0.999f && FlatRect(outline, color)) return;
         Batch(feather == 0 && color.a >= 0.999f);
         if (convex && software && FillConvexInSlabs(mesh, outline, color)) return;
         if (convex)
@@ -326,7 +329,60 @@ struct SdlRenderer::Impl {
         DrawText(*t, {std::round(x), std::round(y)}, scale, color, shadow, static_cast<float>(px));
     }
 
+    // A large see-through rectangle (a dim over the screen, a panel) on the software
+    // renderer: a plain picture of its colour copied at its alpha costs SDL a quarter of two
+    // blended triangles, which it fills and blends through a scratch copy of each one's box.
+    struct Flat {
+        SDL_Texture* texture = nullptr;
+        long lastFrame = 0;
+    };
+    std::map<std::tuple<int, int, Uint32>, Flat> flats;
+
+    bool FlatRect(const std::vector<Vec2>& outline, Color color) {
+        if (outline.size() != 4) return false;
+        float x0 = outline[0].x, x1 = x0, y0 = outline[0].y, y1 = y0;
+        for (const Vec2& p : outline) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        for (const Vec2& p : outline)
+            if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
+        // Pixels whose centres lie inside, as the triangles would fill.
+        SDL_Rect rect{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0, 0};
+        rect.w = static_cast<int>(std::lround(x1)) - rect.x;
+        rect.h = static_cast<int>(std::lround(y1)) - rect.y;
+        if (rect.w <= 0 || rect.h <= 0) return true;
+        if (rect.w * rect.h < 64 * 64) return false;
+        Uint32 rgb = static_cast<Uint32>(Byte(color.r)) << 16 |
+                     static_cast<Uint32>(Byte(color.g)) << 8 | Byte(color.b);
+        Flat& f = flats[{rect.w, rect.h, rgb}];
+        if (!f.texture) {
+            f.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                          rect.w, rect.h);
+            if (!f.texture) return false;
+            std::vector<Uint32> pixels(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h),
+                                       rgb);
+            SDL_UpdateTexture(f.texture, nullptr, pixels.data(), rect.w * 4);
+            SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
+        }
+        f.lastFrame = frame;
+        Flush();
+        SDL_SetTextureAlphaMod(f.texture, Byte(color.a));
+        SDL_RenderCopy(r, f.texture, nullptr, &rect);
+        return true;
+    }
+
     void ReleaseIdleTexts() {
+        for (auto it = flats.begin(); it != flats.end();) {
+            if (frame - it->second.lastFrame > kTextIdleFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = flats.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.lastFrame > kTextIdleFrames) {
                 SDL_DestroyTexture(it->second.texture);
