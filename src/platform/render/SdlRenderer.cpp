@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -97,8 +98,10 @@ std::vector<Vec2> ClipRight(const std::vector<Vec2>& poly, float limit) {
 // A convex outline cut from its top down into triangles between its two sides, each as
 // tall as the step to the next corner: SDL's software renderer walks (and, blending, copies)
 // every pixel of a triangle's box, and a fan's long thin triangles have boxes as large as
-// the whole shape. False when the outline is not convex (or has no area).
-bool FillConvexInSlabs(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color color) {
+// the whole shape. A slab that is an upright rectangle (the middle of a rounded box) goes to
+// `rect` instead when given, which may refuse it. False when the outline is not convex.
+bool FillConvexInSlabs(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color color,
+                       const std::function<bool(const std::vector<Vec2>&)>& rect) {
     const size_t n = outline.size();
     if (n < 3 || !geom::IsConvex(outline)) return false;
     size_t top = 0, bottom = 0;
@@ -106,8 +109,12 @@ bool FillConvexInSlabs(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color
         if (outline[i].y < outline[top].y) top = i;
         if (outline[i].y > outline[bottom].y) bottom = i;
     }
-    const int first = static_cast<int>(mesh.vertices.size());
-    for (const Vec2& p : outline) mesh.vertices.push_back({p, color});
+    int first = 0;
+    auto corners = [&] {
+        first = static_cast<int>(mesh.vertices.size());
+        for (const Vec2& p : outline) mesh.vertices.push_back({p, color});
+    };
+    corners();
     auto next = [&](size_t i) { return (i + 1) % n; };
     auto prev = [&](size_t i) { return (i + n - 1) % n; };
     auto tri = [&](size_t a, size_t b, size_t c) {
@@ -116,7 +123,20 @@ bool FillConvexInSlabs(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color
     };
     // One side walks forwards from the top, the other backwards, the higher corner first.
     size_t a = top, b = top;
+    auto same = [](float u, float v) { return std::abs(u - v) < 1e-3f; };
     for (size_t guard = 0; (a != bottom || b != bottom) && guard < n; ++guard) {
+        if (rect && a != b && a != bottom && b != bottom) {
+            const Vec2 &p = outline[a], &q = outline[next(a)], &u = outline[b],
+                       &v = outline[prev(b)];
+            if (same(p.x, q.x) && same(u.x, v.x) && same(p.y, u.y) && same(q.y, v.y) &&
+                rect({p, q, v, u})) {
+                a = next(a);
+                b = prev(b);
+                // Drawing it flushed the batch, corners and all.
+                if (mesh.vertices.size() < static_cast<size_t>(first) + n) corners();
+                continue;
+            }
+        }
         bool stepA = b == bottom || (a != bottom && outline[next(a)].y <= outline[prev(b)].y);
         if (stepA) {
             tri(a, next(a), b);
@@ -225,7 +245,9 @@ struct SdlRenderer::Impl {
         if (software) feather = 0;
         if (software && !capturing && color.a < 0.999f && FlatRect(outline, color)) return;
         Batch(feather == 0 && color.a >= 0.999f);
-        if (convex && software && FillConvexInSlabs(mesh, outline, color)) return;
+        if (convex && software &&
+            FillConvexInSlabs(mesh, outline, color, capturing ? nullptr : RectOf(color)))
+            return;
         if (convex)
             geom::FillConvex(mesh, outline, color, feather);
         else
@@ -337,6 +359,26 @@ struct SdlRenderer::Impl {
         long lastFrame = 0;
     };
     std::map<std::tuple<int, int, Uint32>, Flat> flats;
+
+    // Upright rectangles of a fill in that colour, drawn at once (after what is batched), or
+    // left to the batch when small.
+    std::function<bool(const std::vector<Vec2>&)> RectOf(Color color) {
+        return [this, color](const std::vector<Vec2>& quad) {
+            if (color.a < 0.999f) return FlatRect(quad, color);
+            float x0 = std::min(quad[0].x, quad[2].x), x1 = std::max(quad[0].x, quad[2].x);
+            float y0 = std::min(quad[0].y, quad[2].y), y1 = std::max(quad[0].y, quad[2].y);
+            SDL_Rect rect{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0,
+                          0};
+            rect.w = static_cast<int>(std::lround(x1)) - rect.x;
+            rect.h = static_cast<int>(std::lround(y1)) - rect.y;
+            if (rect.w * rect.h < 64 * 64) return false;
+            Flush();
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, Byte(color.r), Byte(color.g), Byte(color.b), 255);
+            SDL_RenderFillRect(r, &rect);
+            return true;
+        };
+    }
 
     bool FlatRect(const std::vector<Vec2>& outline, Color color) {
         if (outline.size() != 4) return false;
