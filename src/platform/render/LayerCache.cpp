@@ -18,9 +18,10 @@ struct LayerCache::Layer {
     };
     std::vector<Member> members;
     const void* frame = nullptr;
-    Vec2 anchor;                 // the frame's origin when the shapes were drawn
-    SDL_Point base{0, 0};        // whole output pixel of the layer's own (0, 0) then
-    std::vector<Batch> batches;  // in the layer's own pixels
+    Vec2 anchor;                   // the frame's origin when the shapes were drawn
+    SDL_Point base{0, 0};          // whole output pixel of the layer's own (0, 0) then
+    std::vector<Batch> batches;    // in the layer's own pixels
+    std::vector<SDL_Color> tints;  // the see-through colours among them
     bool hasShapes = false;
     bool used = false;
     // Cells cover the shapes' bounds from `grid` (the layer's own pixels, on the tile grid).
@@ -174,6 +175,14 @@ void LayerCache::SetShapes(Layer& layer, std::vector<Batch> batches) {
         layer.cells.assign(static_cast<size_t>(layer.columns) * static_cast<size_t>(layer.rows),
                            {});
     }
+    for (const Batch& b : batches)
+        for (const SDL_Vertex& v : b.vertices)
+            if (v.color.a > 0 && v.color.a < 255 && layer.tints.size() < 16 &&
+                std::none_of(layer.tints.begin(), layer.tints.end(), [&](const SDL_Color& c) {
+                    return c.r == v.color.r && c.g == v.color.g && c.b == v.color.b &&
+                           c.a == v.color.a;
+                }))
+                layer.tints.push_back(v.color);
     layer.batches = std::move(batches);
     layer.hasShapes = true;
 }
@@ -227,6 +236,7 @@ void LayerCache::PaintTile(Layer& layer, int cx, int cy) {
             Layer::Cell* cell = layer.At(cx + x, cy + y);
             if (!cell) continue;
             Uint32 low = 255, high = 0;
+            Uint32 known = 0, knownAs = 0;  // the last pixel set to a tint, and to what
             Uint32* first = px + y * kCell * stride + x * kCell;
             for (int j = 0; j < kCell; ++j)
                 for (int i = 0; i < kCell; ++i) {
@@ -234,32 +244,52 @@ void LayerCache::PaintTile(Layer& layer, int cx, int cy) {
                     Uint32 a = p >> 24;
                     low = std::min(low, a);
                     high = std::max(high, a);
-                    if (a != 0 && a != 255) {
-                        // Blending onto clear pixels leaves the colour multiplied by the
-                        // alpha; divide it out, so the copy blends over the frame as the
-                        // shapes themselves would have.
-                        auto un = [&](int shift) {
-                            Uint32 c = (p >> shift) & 0xFF;
-                            return std::min<Uint32>(255, (c * 255 + a / 2) / a) << shift;
-                        };
-                        p = (a << 24) | un(16) | un(8) | un(0);
+                    if (a == 0 || a == 255) continue;
+                    if (p == known) {
+                        p = knownAs;
+                        continue;
                     }
+                    // Blending onto clear pixels leaves the colour multiplied by the alpha;
+                    // divide it out, so the copy blends over the frame as the shapes
+                    // themselves would have. At a low alpha that loses most of the colour's
+                    // bits, so a pixel that is one see-through colour over nothing gets that
+                    // colour back exactly.
+                    const Uint32 was = p;
+                    Uint32 c[3];
+                    for (int k = 0; k < 3; ++k) {
+                        Uint32 v = (p >> (16 - 8 * k)) & 0xFF;
+                        c[k] = std::min<Uint32>(255, (v * 255 + a / 2) / a);
+                    }
+                    // SDL's blends round the alpha too, by a level either way.
+                    const int slack = static_cast<int>(256 / a) + 2;
+                    auto near = [](Uint32 got, Uint8 want, int by) {
+                        return std::abs(static_cast<int>(got) - want) <= by;
+                    };
+                    for (const SDL_Color& t : layer.tints)
+                        if (near(a, t.a, 1) && near(c[0], t.r, slack) && near(c[1], t.g, slack) &&
+                            near(c[2], t.b, slack)) {
+                            a = t.a;
+                            c[0] = t.r;
+                            c[1] = t.g;
+                            c[2] = t.b;
+                            break;
+                        }
+                    p = (a << 24) | c[0] << 16 | c[1] << 8 | c[2];
+                    known = was;
+                    knownAs = p;
                 }
             if (high == 0) continue;
-            // One alpha all over (a solid cell, or the inside of a see-through layer) blends
-            // as a plain picture faded by that alpha: SDL's copy at a constant alpha costs a
-            // third of its copy with an alpha per pixel.
-            const bool even = low == high;
-            cell->texture =
-                SDL_CreateTexture(target_, even ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STATIC, kCell, kCell);
+            // Every see-through cell goes through SDL's copy with an alpha per pixel, the one
+            // that blended the shapes themselves: its copy at one alpha for a whole picture
+            // rounds a level higher, which showed as seams between cells.
+            cell->texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STATIC, kCell, kCell);
             if (!cell->texture) continue;
             SDL_UpdateTexture(cell->texture, nullptr, first, scratch_->pitch);
             cell->state = low == 255 ? Layer::Solid : Layer::Mixed;
             SDL_SetTextureBlendMode(cell->texture, cell->state == Layer::Solid
                                                        ? SDL_BLENDMODE_NONE
                                                        : SDL_BLENDMODE_BLEND);
-            if (even && low < 255) SDL_SetTextureAlphaMod(cell->texture, static_cast<Uint8>(low));
         }
 }
 

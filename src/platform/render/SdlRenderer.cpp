@@ -243,7 +243,7 @@ struct SdlRenderer::Impl {
               float feather = kFeather) {
         if (color.a <= 0 || outline.size() < 3) return;
         if (software) feather = 0;
-        if (software && !capturing && color.a < 0.999f && FlatRect(outline, color)) return;
+        if (software && !capturing && color.a < 0.999f && FlatRect(outline, color, true)) return;
         Batch(feather == 0 && color.a >= 0.999f);
         if (convex && software &&
             FillConvexInSlabs(mesh, outline, color, capturing ? nullptr : RectOf(color)))
@@ -358,13 +358,13 @@ struct SdlRenderer::Impl {
         SDL_Texture* texture = nullptr;
         long lastFrame = 0;
     };
-    std::map<std::tuple<int, int, Uint32>, Flat> flats;
+    std::map<std::tuple<int, int, Uint32, bool>, Flat> flats;
 
     // Upright rectangles of a fill in that colour, drawn at once (after what is batched), or
     // left to the batch when small.
     std::function<bool(const std::vector<Vec2>&)> RectOf(Color color) {
         return [this, color](const std::vector<Vec2>& quad) {
-            if (color.a < 0.999f) return FlatRect(quad, color);
+            if (color.a < 0.999f) return FlatRect(quad, color, false);
             float x0 = std::min(quad[0].x, quad[2].x), x1 = std::max(quad[0].x, quad[2].x);
             float y0 = std::min(quad[0].y, quad[2].y), y1 = std::max(quad[0].y, quad[2].y);
             SDL_Rect rect{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0,
@@ -380,7 +380,10 @@ struct SdlRenderer::Impl {
         };
     }
 
-    bool FlatRect(const std::vector<Vec2>& outline, Color color) {
+    // `whole` when the rectangle is the whole shape; a part of one takes SDL's copy with an
+    // alpha per pixel, as its triangles do, since the copy at one alpha rounds a level higher
+    // and would show a seam.
+    bool FlatRect(const std::vector<Vec2>& outline, Color color, bool whole) {
         if (outline.size() != 4) return false;
         float x0 = outline[0].x, x1 = x0, y0 = outline[0].y, y1 = y0;
         for (const Vec2& p : outline) {
@@ -399,19 +402,21 @@ struct SdlRenderer::Impl {
         if (rect.w * rect.h < 64 * 64) return false;
         Uint32 rgb = static_cast<Uint32>(Byte(color.r)) << 16 |
                      static_cast<Uint32>(Byte(color.g)) << 8 | Byte(color.b);
-        Flat& f = flats[{rect.w, rect.h, rgb}];
+        Uint32 argb = whole ? rgb : static_cast<Uint32>(Byte(color.a)) << 24 | rgb;
+        Flat& f = flats[{rect.w, rect.h, argb, whole}];
         if (!f.texture) {
-            f.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
-                                          rect.w, rect.h);
+            f.texture =
+                SDL_CreateTexture(r, whole ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STATIC, rect.w, rect.h);
             if (!f.texture) return false;
             std::vector<Uint32> pixels(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h),
-                                       rgb);
+                                       argb);
             SDL_UpdateTexture(f.texture, nullptr, pixels.data(), rect.w * 4);
             SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
         }
         f.lastFrame = frame;
         Flush();
-        SDL_SetTextureAlphaMod(f.texture, Byte(color.a));
+        if (whole) SDL_SetTextureAlphaMod(f.texture, Byte(color.a));
         SDL_RenderCopy(r, f.texture, nullptr, &rect);
         return true;
     }
