@@ -334,6 +334,9 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
         }
         auto t1 = Steady::now();
         drawer.Draw(engine);
+        // SDL queues draw commands until a flush: without one the timing would measure only
+        // the queueing, and the present would be charged for the rasterising.
+        if (timing) SDL_RenderFlush(sdl.renderer);
         auto t2 = Steady::now();
         if (timing) drawMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
 

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/engine/Debug.h"
@@ -16,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Image.h"
+#include "platform/render/LayerCache.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/Renderers.h"
@@ -39,6 +43,24 @@ Uint8 Byte(float v) {
 Color Scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
+
+// A running hash of what decides a renderer's pixels.
+struct Look {
+    uint64_t h = 1469598103934665603ull;
+    Look& Add(uint64_t v) {
+        h = (h ^ v) * 1099511628211ull;
+        h ^= h >> 29;
+        return *this;
+    }
+    Look& Add(float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        return Add(static_cast<uint64_t>(bits));
+    }
+    Look& Add(Vec2 v) { return Add(v.x).Add(v.y); }
+    Look& Add(Vec3 v) { return Add(v.x).Add(v.y).Add(v.z); }
+    Look& Add(Color c) { return Add(c.r).Add(c.g).Add(c.b).Add(c.a); }
+};
 
 // A convex outline pushed out by `by` along its corners' mitres (limited at sharp corners).
 std::vector<Vec2> Expand(const std::vector<Vec2>& poly, float by) {
@@ -72,6 +94,60 @@ std::vector<Vec2> ClipRight(const std::vector<Vec2>& poly, float limit) {
     return out;
 }
 
+// A convex outline cut from its top down into triangles between its two sides, each as
+// tall as the step to the next corner: SDL's software renderer walks (and, blending, copies)
+// every pixel of a triangle's box, and a fan's long thin triangles have boxes as large as
+// the whole shape. A slab that is an upright rectangle (the middle of a rounded box) goes to
+// `rect` instead when given, which may refuse it. False when the outline is not convex.
+bool FillConvexInSlabs(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color color,
+                       const std::function<bool(const std::vector<Vec2>&)>& rect) {
+    const size_t n = outline.size();
+    if (n < 3 || !geom::IsConvex(outline)) return false;
+    size_t top = 0, bottom = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (outline[i].y < outline[top].y) top = i;
+        if (outline[i].y > outline[bottom].y) bottom = i;
+    }
+    int first = 0;
+    auto corners = [&] {
+        first = static_cast<int>(mesh.vertices.size());
+        for (const Vec2& p : outline) mesh.vertices.push_back({p, color});
+    };
+    corners();
+    auto next = [&](size_t i) { return (i + 1) % n; };
+    auto prev = [&](size_t i) { return (i + n - 1) % n; };
+    auto tri = [&](size_t a, size_t b, size_t c) {
+        if (a == b || b == c || a == c) return;
+        for (size_t v : {a, b, c}) mesh.indices.push_back(first + static_cast<int>(v));
+    };
+    // One side walks forwards from the top, the other backwards, the higher corner first.
+    size_t a = top, b = top;
+    auto same = [](float u, float v) { return std::abs(u - v) < 1e-3f; };
+    for (size_t guard = 0; (a != bottom || b != bottom) && guard < n; ++guard) {
+        if (rect && a != b && a != bottom && b != bottom) {
+            const Vec2 &p = outline[a], &q = outline[next(a)], &u = outline[b],
+                       &v = outline[prev(b)];
+            if (same(p.x, q.x) && same(u.x, v.x) && same(p.y, u.y) && same(q.y, v.y) &&
+                rect({p, q, v, u})) {
+                a = next(a);
+                b = prev(b);
+                // Drawing it flushed the batch, corners and all.
+                if (mesh.vertices.size() < static_cast<size_t>(first) + n) corners();
+                continue;
+            }
+        }
+        bool stepA = b == bottom || (a != bottom && outline[next(a)].y <= outline[prev(b)].y);
+        if (stepA) {
+            tri(a, next(a), b);
+            a = next(a);
+        } else {
+            tri(a, prev(b), b);
+            b = prev(b);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 struct SdlRenderer::Impl {
@@ -93,6 +169,8 @@ struct SdlRenderer::Impl {
     bool software = false;
 
     ~Impl() {
+        layers.reset();
+        for (auto& [k, f] : flats) SDL_DestroyTexture(f.texture);
         if (sky) SDL_DestroyTexture(sky);
         for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
         for (auto& [k, f] : fonts) TTF_CloseFont(f);
@@ -127,7 +205,8 @@ struct SdlRenderer::Impl {
             mesh.Clear();
             return;
         }
-        Cull();
+        // A layer keeps what is out of view now: the view moves over it later.
+        if (!capturing) Cull();
         SDL_SetRenderDrawBlendMode(r, opaqueBatch ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         vertices.resize(mesh.vertices.size());
         for (size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -137,12 +216,18 @@ struct SdlRenderer::Impl {
                                  Byte(v.color.a)};
             vertices[i].tex_coord = {0, 0};
         }
-        SDL_RenderGeometry(r, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                           mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+        if (capturing)
+            captured.push_back({vertices, mesh.indices, opaqueBatch});
+        else
+            SDL_RenderGeometry(r, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                               mesh.indices.data(), static_cast<int>(mesh.indices.size()));
         mesh.Clear();
     }
 
     bool opaqueBatch = false;
+    // While a layer's shapes are drawn, batches are kept for it instead of drawn.
+    bool capturing = false;
+    std::vector<LayerCache::Batch> captured;
     // SDL's software renderer blends each triangle through a scratch surface the size of its
     // bounding box, so there opaque shapes go in batches drawn without blending, and edges
     // are not feathered (the feather's triangles would all be blended).
@@ -157,7 +242,11 @@ struct SdlRenderer::Impl {
               float feather = kFeather) {
         if (color.a <= 0 || outline.size() < 3) return;
         if (software) feather = 0;
+        if (software && !capturing && color.a < 0.999f && FlatRect(outline, color, true)) return;
         Batch(feather == 0 && color.a >= 0.999f);
+        if (convex && software &&
+            FillConvexInSlabs(mesh, outline, color, capturing ? nullptr : RectOf(color)))
+            return;
         if (convex)
             geom::FillConvex(mesh, outline, color, feather);
         else
@@ -261,7 +350,85 @@ struct SdlRenderer::Impl {
         DrawText(*t, {std::round(x), std::round(y)}, scale, color, shadow, static_cast<float>(px));
     }
 
+    // A large see-through rectangle (a dim over the screen, a panel) on the software
+    // renderer: a plain picture of its colour copied at its alpha costs SDL a quarter of two
+    // blended triangles, which it fills and blends through a scratch copy of each one's box.
+    struct Flat {
+        SDL_Texture* texture = nullptr;
+        long lastFrame = 0;
+    };
+    std::map<std::tuple<int, int, Uint32, bool>, Flat> flats;
+
+    // Upright rectangles of a fill in that colour, drawn at once (after what is batched), or
+    // left to the batch when small.
+    std::function<bool(const std::vector<Vec2>&)> RectOf(Color color) {
+        return [this, color](const std::vector<Vec2>& quad) {
+            if (color.a < 0.999f) return FlatRect(quad, color, false);
+            float x0 = std::min(quad[0].x, quad[2].x), x1 = std::max(quad[0].x, quad[2].x);
+            float y0 = std::min(quad[0].y, quad[2].y), y1 = std::max(quad[0].y, quad[2].y);
+            SDL_Rect rect{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0,
+                          0};
+            rect.w = static_cast<int>(std::lround(x1)) - rect.x;
+            rect.h = static_cast<int>(std::lround(y1)) - rect.y;
+            if (rect.w * rect.h < 64 * 64) return false;
+            Flush();
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, Byte(color.r), Byte(color.g), Byte(color.b), 255);
+            SDL_RenderFillRect(r, &rect);
+            return true;
+        };
+    }
+
+    // `whole` when the rectangle is the whole shape; a part of one takes SDL's copy with an
+    // alpha per pixel, as its triangles do, since the copy at one alpha rounds a level higher
+    // and would show a seam.
+    bool FlatRect(const std::vector<Vec2>& outline, Color color, bool whole) {
+        if (outline.size() != 4) return false;
+        float x0 = outline[0].x, x1 = x0, y0 = outline[0].y, y1 = y0;
+        for (const Vec2& p : outline) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        for (const Vec2& p : outline)
+            if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
+        // Pixels whose centres lie inside, as the triangles would fill.
+        SDL_Rect rect{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0, 0};
+        rect.w = static_cast<int>(std::lround(x1)) - rect.x;
+        rect.h = static_cast<int>(std::lround(y1)) - rect.y;
+        if (rect.w <= 0 || rect.h <= 0) return true;
+        if (rect.w * rect.h < 64 * 64) return false;
+        Uint32 rgb = static_cast<Uint32>(Byte(color.r)) << 16 |
+                     static_cast<Uint32>(Byte(color.g)) << 8 | Byte(color.b);
+        Uint32 argb = whole ? rgb : static_cast<Uint32>(Byte(color.a)) << 24 | rgb;
+        Flat& f = flats[{rect.w, rect.h, argb, whole}];
+        if (!f.texture) {
+            f.texture =
+                SDL_CreateTexture(r, whole ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STATIC, rect.w, rect.h);
+            if (!f.texture) return false;
+            std::vector<Uint32> pixels(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h),
+                                       argb);
+            SDL_UpdateTexture(f.texture, nullptr, pixels.data(), rect.w * 4);
+            SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
+        }
+        f.lastFrame = frame;
+        Flush();
+        if (whole) SDL_SetTextureAlphaMod(f.texture, Byte(color.a));
+        SDL_RenderCopy(r, f.texture, nullptr, &rect);
+        return true;
+    }
+
     void ReleaseIdleTexts() {
+        for (auto it = flats.begin(); it != flats.end();) {
+            if (frame - it->second.lastFrame > kTextIdleFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = flats.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.lastFrame > kTextIdleFrames) {
                 SDL_DestroyTexture(it->second.texture);
@@ -315,7 +482,27 @@ struct SdlRenderer::Impl {
             }
             SDL_SetTextureBlendMode(sky, SDL_BLENDMODE_NONE);
         }
-        SDL_RenderCopy(r, sky, nullptr, &area);
+        if (placed.empty()) {
+            SDL_RenderCopy(r, sky, nullptr, &area);
+            return;
+        }
+        // In strips of cells, leaving out runs that solid layers cover anyway.
+        constexpr int cell = LayerCache::kCell;
+        for (int y = 0; y < area.h; y += cell) {
+            int h = std::min(cell, area.h - y);
+            int run = -1;
+            for (int x = 0; x < area.w + cell; x += cell) {
+                SDL_Rect c{area.x + x, area.y + y, std::min(cell, area.w - x), h};
+                bool show = x < area.w && !LayerCache::Hidden(c, placed);
+                if (show && run < 0) run = x;
+                if (!show && run >= 0) {
+                    int end = std::min(x, area.w);
+                    SDL_Rect src{run, y, end - run, h}, dst{area.x + run, area.y + y, end - run, h};
+                    SDL_RenderCopy(r, sky, &src, &dst);
+                    run = -1;
+                }
+            }
+        }
     }
 
     void Sprite(SpriteRenderer& s, const Camera& cam) {
@@ -461,6 +648,155 @@ struct SdlRenderer::Impl {
         }
     }
 
+    // ---- still layers (software renderer) -----------------------------------------------
+
+    std::unique_ptr<LayerCache> layers;
+    std::vector<LayerCache::Item> items;
+
+    // Output pixels of a world-space box in view, and in all.
+    void Area(Vec2 lo, Vec2 hi, const Camera& cam, LayerCache::Item& it) const {
+        Vec2 a = Out(cam.WorldToScreenPoint({lo.x, lo.y, 0}));
+        Vec2 b = Out(cam.WorldToScreenPoint({hi.x, hi.y, 0}));
+        it.size = std::abs((b.x - a.x) * (b.y - a.y));
+        float x0 = std::max(std::min(a.x, b.x), static_cast<float>(view.x));
+        float x1 = std::min(std::max(a.x, b.x), static_cast<float>(view.x + view.w));
+        float y0 = std::max(std::min(a.y, b.y), static_cast<float>(view.y));
+        float y1 = std::min(std::max(a.y, b.y), static_cast<float>(view.y + view.h));
+        it.area = x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0.0f;
+    }
+
+    // What the layer cache needs to know of a renderer: its look relative to what it moves
+    // with (a parallax layer above it, else the world) and where that is on the output.
+    LayerCache::Item Describe(WorldRenderer& w, const Camera& cam) const {
+        LayerCache::Item it;
+        it.id = &w;
+        const Transform* frameT = nullptr;
+        for (const Transform* t = &w.transform(); t; t = t->parent())
+            if (t->gameObject().GetComponent<ParallaxLayer>()) {
+                frameT = t;
+                break;
+            }
+        it.frame = frameT;
+        Vec3 origin = frameT ? frameT->position() : Vec3{};
+        it.anchor = Out(cam.WorldToScreenPoint(origin));
+        const Transform& t = w.transform();
+        Look look;
+        look.Add(cam.pixelsPerUnit()).Add(box.scale).Add(static_cast<uint64_t>(w.sortingOrder));
+        if (auto* s = dynamic_cast<SpriteRenderer*>(&w)) {
+            Vec3 scale = t.lossyScale();
+            look.Add(uint64_t{1})
+                .Add(t.position() - origin)
+                .Add(t.rotation())
+                .Add(scale)
+                .Add(static_cast<uint64_t>(s->shape))
+                .Add(s->size)
+                .Add(s->offset)
+                .Add(s->cornerRadius)
+                .Add(static_cast<uint64_t>(s->teeth))
+                .Add(s->toothDepth)
+                .Add(s->color)
+                .Add(s->outlineColor)
+                .Add(s->outlineWidth)
+                .Add(static_cast<uint64_t>(s->points.size()));
+            Vec2 lo = s->offset - s->size * 0.5f, hi = s->offset + s->size * 0.5f;
+            if (s->shape == SpriteShape::Polygon && !s->points.empty()) {
+                lo = hi = s->points.front() + s->offset;
+                for (const Vec2& p : s->points) {
+                    look.Add(p);
+                    lo = {std::min(lo.x, p.x + s->offset.x), std::min(lo.y, p.y + s->offset.y)};
+                    hi = {std::max(hi.x, p.x + s->offset.x), std::max(hi.y, p.y + s->offset.y)};
+                }
+            }
+            // The box turned with the object: its corners' bounds.
+            Vec2 wlo{1e30f, 1e30f}, whi{-1e30f, -1e30f};
+            for (Vec2 c : {lo, hi, Vec2{lo.x, hi.y}, Vec2{hi.x, lo.y}}) {
+                Vec2 p =
+                    t.position().xy() + math::Rotate({c.x * scale.x, c.y * scale.y}, t.rotation());
+                wlo = {std::min(wlo.x, p.x), std::min(wlo.y, p.y)};
+                whi = {std::max(whi.x, p.x), std::max(whi.y, p.y)};
+            }
+            Area(wlo, whi, cam, it);
+            it.cacheable = true;
+        } else if (auto* l = dynamic_cast<LineRenderer*>(&w)) {
+            look.Add(uint64_t{2})
+                .Add(l->startWidth)
+                .Add(l->endWidth)
+                .Add(l->color)
+                .Add(static_cast<uint64_t>(l->useWorldSpace))
+                .Add(static_cast<uint64_t>(l->loop))
+                .Add(static_cast<uint64_t>(l->positions.size()));
+            if (!l->useWorldSpace)
+                look.Add(t.position() - origin).Add(t.rotation()).Add(t.lossyScale());
+            Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+            for (const Vec3& p : l->positions) {
+                Vec3 wp = l->useWorldSpace ? p : t.TransformPoint(p);
+                look.Add(l->useWorldSpace ? p - origin : p);
+                lo = {std::min(lo.x, wp.x), std::min(lo.y, wp.y)};
+                hi = {std::max(hi.x, wp.x), std::max(hi.y, wp.y)};
+            }
+            float half = std::max(l->startWidth, l->endWidth) * 0.5f;
+            if (!l->positions.empty()) Area(lo - Vec2{half, half}, hi + Vec2{half, half}, cam, it);
+            it.cacheable = true;
+        }
+        it.look = look.h;
+        return it;
+    }
+
+    void DrawWorld(WorldRenderer& w, const Camera& cam) {
+        if (auto* s = dynamic_cast<SpriteRenderer*>(&w))
+            Sprite(*s, cam);
+        else if (auto* l = dynamic_cast<LineRenderer*>(&w))
+            Line(*l, cam);
+        else if (auto* t = dynamic_cast<TextMesh*>(&w))
+            WorldText(*t, cam);
+    }
+
+    // The software renderer draws still runs of renderers from the layer cache; the rest,
+    // and everything on other renderers, as it comes. Planned before the sky is drawn, so
+    // that the sky and the layers skip what solid rock in front hides.
+    std::vector<LayerCache::Span> spans;
+    std::vector<const LayerCache::Layer*> placed;
+
+    void PlanWorld(const std::vector<WorldRenderer*>& world, const Camera& cam, SDL_Point output) {
+        spans.clear();
+        placed.clear();
+        if (!software) return;
+        if (!layers) layers = std::make_unique<LayerCache>(r);
+        items.clear();
+        for (WorldRenderer* w : world) items.push_back(Describe(*w, cam));
+        spans = layers->Plan(items, output);
+        for (const LayerCache::Span& span : spans) {
+            if (!span.layer) continue;
+            if (layers->NeedsShapes(*span.layer)) {
+                capturing = true;
+                for (size_t k = span.begin; k < span.end; ++k) DrawWorld(*world[k], cam);
+                Flush();
+                capturing = false;
+                layers->SetShapes(*span.layer, std::move(captured));
+                captured.clear();
+            }
+            layers->Place(*span.layer, items[span.begin].anchor, view);
+            placed.push_back(span.layer);
+        }
+    }
+
+    void World(const std::vector<WorldRenderer*>& world, const Camera& cam) {
+        if (!software) {
+            for (WorldRenderer* w : world) DrawWorld(*w, cam);
+            return;
+        }
+        std::vector<const LayerCache::Layer*> above = placed;
+        for (const LayerCache::Span& span : spans) {
+            if (!span.layer) {
+                for (size_t k = span.begin; k < span.end; ++k) DrawWorld(*world[k], cam);
+                continue;
+            }
+            Flush();
+            above.erase(above.begin());
+            layers->Draw(*span.layer, view, above);
+        }
+    }
+
     void Draw(Engine& engine) {
         ++frame;
         int ow = 0, oh = 0;
@@ -475,24 +811,21 @@ struct SdlRenderer::Impl {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
         Camera* cam = Camera::main(engine);
-        Background(engine, cam, clip);
+        std::vector<WorldRenderer*> world;
         if (cam) {
-            std::vector<WorldRenderer*> world;
             for (Component* c : RenderList::Of(engine).Live())
                 if (c->isActiveAndEnabled() && !c->destroying())
                     world.push_back(static_cast<WorldRenderer*>(c));
             std::stable_sort(world.begin(), world.end(), [](WorldRenderer* a, WorldRenderer* b) {
                 return a->sortingOrder < b->sortingOrder;
             });
-            for (WorldRenderer* w : world) {
-                if (auto* s = dynamic_cast<SpriteRenderer*>(w))
-                    Sprite(*s, *cam);
-                else if (auto* l = dynamic_cast<LineRenderer*>(w))
-                    Line(*l, *cam);
-                else if (auto* t = dynamic_cast<TextMesh*>(w))
-                    WorldText(*t, *cam);
-            }
+            PlanWorld(world, *cam, {ow, oh});
+        } else {
+            spans.clear();
+            placed.clear();
         }
+        Background(engine, cam, clip);
+        if (cam) World(world, *cam);
         for (GameObject* o : UiSystem::Of(engine).DrawOrder()) Ui(*o);
         OverlayLabels(engine);
         Flush();
