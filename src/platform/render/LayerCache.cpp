@@ -15,6 +15,11 @@ struct LayerCache::Layer {
     struct Cell {
         SDL_Texture* texture = nullptr;
         State state = Unpainted;
+        std::vector<Uint32> pixels;   // a see-through cell's, to pre-blend later
+        SDL_Texture* flat = nullptr;  // pre-blended over the backdrop at row `flatY`
+        int flatY = 0;
+        long flatMade = -1;   // the backdrop it was blended with
+        long flatFrame = -1;  // the frame it is copied instead of `texture`
     };
     std::vector<Member> members;
     const void* frame = nullptr;
@@ -28,7 +33,9 @@ struct LayerCache::Layer {
     SDL_Point grid{0, 0};
     int columns = 0, rows = 0;
     std::vector<Cell> cells;
-    SDL_Point origin{0, 0};  // this frame: output pixel of the layer's own (0, 0)
+    SDL_Point origin{0, 0};             // this frame: output pixel of the layer's own (0, 0)
+    int steadyY = 0, steadyFrames = 0;  // how long the layer has stayed at this height
+    long frameDrawn = -2;               // the frame it was last placed in
 
     Cell* At(int cx, int cy) {
         return cx >= 0 && cy >= 0 && cx < columns && cy < rows
@@ -37,8 +44,10 @@ struct LayerCache::Layer {
     }
     const Cell* At(int cx, int cy) const { return const_cast<Layer*>(this)->At(cx, cy); }
     ~Layer() {
-        for (Cell& c : cells)
+        for (Cell& c : cells) {
             if (c.texture) SDL_DestroyTexture(c.texture);
+            if (c.flat) SDL_DestroyTexture(c.flat);
+        }
     }
 };
 
@@ -50,10 +59,17 @@ int FloorDiv(int v, int by) {
 
 }  // namespace
 
-LayerCache::LayerCache(SDL_Renderer* target) : target_(target) {}
+LayerCache::LayerCache(SDL_Renderer* target) : target_(target) {
+    // A solid cell in the window's own format is copied row by row, without a conversion.
+    SDL_Window* window = SDL_RenderGetWindow(target);
+    opaqueFormat_ = !window || SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888
+                        ? SDL_PIXELFORMAT_RGB888
+                        : SDL_PIXELFORMAT_ARGB8888;
+}
 
 LayerCache::~LayerCache() {
     layers_.clear();
+    if (blend_) SDL_FreeSurface(blend_);
     if (painter_) SDL_DestroyRenderer(painter_);
     if (scratch_) SDL_FreeSurface(scratch_);
 }
@@ -75,6 +91,7 @@ std::vector<LayerCache::Span> LayerCache::Plan(const std::vector<Item>& items, S
         layers_.clear();
         output_ = output;
     }
+    ++frame_;
     std::unordered_map<const void*, Layer*> byFirst;
     for (auto& l : layers_) {
         l->used = false;
@@ -282,11 +299,19 @@ void LayerCache::PaintTile(Layer& layer, int cx, int cy) {
             // Every see-through cell goes through SDL's copy with an alpha per pixel, the one
             // that blended the shapes themselves: its copy at one alpha for a whole picture
             // rounds a level higher, which showed as seams between cells.
-            cell->texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STATIC, kCell, kCell);
+            const bool solid = low == 255;
+            cell->texture =
+                SDL_CreateTexture(target_, solid ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                                  SDL_TEXTUREACCESS_STATIC, kCell, kCell);
             if (!cell->texture) continue;
             SDL_UpdateTexture(cell->texture, nullptr, first, scratch_->pitch);
-            cell->state = low == 255 ? Layer::Solid : Layer::Mixed;
+            cell->state = solid ? Layer::Solid : Layer::Mixed;
+            if (!solid) {
+                cell->pixels.resize(static_cast<size_t>(kCell) * kCell);
+                for (int j = 0; j < kCell; ++j)
+                    std::copy(first + j * stride, first + j * stride + kCell,
+                              cell->pixels.begin() + j * kCell);
+            }
             SDL_SetTextureBlendMode(cell->texture, cell->state == Layer::Solid
                                                        ? SDL_BLENDMODE_NONE
                                                        : SDL_BLENDMODE_BLEND);
@@ -297,6 +322,13 @@ void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip) {
     // Whole pixels: the cells were drawn on the output's grid.
     layer.origin = {layer.base.x + static_cast<int>(std::lround(anchor.x - layer.anchor.x)),
                     layer.base.y + static_cast<int>(std::lround(anchor.y - layer.anchor.y))};
+    layer.frameDrawn = frame_;
+    if (layer.origin.y == layer.steadyY) {
+        ++layer.steadyFrames;
+    } else {
+        layer.steadyY = layer.origin.y;
+        layer.steadyFrames = 0;
+    }
     if (layer.cells.empty()) return;
     constexpr int per = kTile / kCell;
     const int lx = clip.x - layer.origin.x - layer.grid.x;
@@ -309,6 +341,79 @@ void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip) {
                 PaintTile(layer, cx / per * per, cy / per * per);
 }
 
+void LayerCache::SetBackdrop(std::vector<Uint32> rows, int top) {
+    if (rows == backdrop_ && top == backdropTop_) return;
+    backdrop_ = std::move(rows);
+    backdropTop_ = top;
+    ++backdropMade_;
+}
+
+void LayerCache::Flatten(const std::vector<Layer*>& bottom) {
+    if (backdrop_.empty()) return;
+    auto meets = [](const Layer& l, const SDL_Rect& r) {
+        if (l.cells.empty()) return false;
+        const int lx = r.x - l.origin.x - l.grid.x, ly = r.y - l.origin.y - l.grid.y;
+        for (int cy = std::max(0, FloorDiv(ly, kCell));
+             cy <= std::min(l.rows - 1, FloorDiv(ly + r.h - 1, kCell)); ++cy)
+            for (int cx = std::max(0, FloorDiv(lx, kCell));
+                 cx <= std::min(l.columns - 1, FloorDiv(lx + r.w - 1, kCell)); ++cx)
+                if (l.At(cx, cy)->texture) return true;
+        return false;
+    };
+    const SDL_Rect view{0, backdropTop_, output_.x, static_cast<int>(backdrop_.size())};
+    for (size_t k = 0; k < bottom.size(); ++k) {
+        Layer& layer = *bottom[k];
+        if (layer.cells.empty()) continue;
+        const int lx = view.x - layer.origin.x - layer.grid.x;
+        const int ly = view.y - layer.origin.y - layer.grid.y;
+        for (int cy = std::max(0, FloorDiv(ly, kCell));
+             cy <= std::min(layer.rows - 1, FloorDiv(ly + view.h - 1, kCell)); ++cy)
+            for (int cx = std::max(0, FloorDiv(lx, kCell));
+                 cx <= std::min(layer.columns - 1, FloorDiv(lx + view.w - 1, kCell)); ++cx) {
+                Layer::Cell& c = *layer.At(cx, cy);
+                if (c.state != Layer::Mixed || c.pixels.empty()) continue;
+                const SDL_Rect dst{layer.origin.x + layer.grid.x + cx * kCell,
+                                   layer.origin.y + layer.grid.y + cy * kCell, kCell, kCell};
+                bool over = false;
+                for (size_t b = 0; b < k && !over; ++b) over = meets(*bottom[b], dst);
+                if (over) continue;
+                if (!c.flat || c.flatMade != backdropMade_ || c.flatY != dst.y) {
+                    // A shaking camera moves the layer up and down for a moment; blend as
+                    // usual then rather than make the cells again each frame.
+                    if (c.flat && c.flatMade == backdropMade_ && layer.steadyFrames < 8) continue;
+                    if (!blend_)
+                        blend_ = SDL_CreateRGBSurfaceWithFormat(0, kCell, kCell, 32, opaqueFormat_);
+                    if (!blend_) return;
+                    auto* px = static_cast<Uint32*>(blend_->pixels);
+                    for (int j = 0; j < kCell; ++j) {
+                        const int row = std::clamp(dst.y + j - backdropTop_, 0,
+                                                   static_cast<int>(backdrop_.size()) - 1);
+                        std::fill(px + j * blend_->pitch / 4, px + j * blend_->pitch / 4 + kCell,
+                                  backdrop_[static_cast<size_t>(row)]);
+                    }
+                    // SDL's own blit, the one that copies the see-through cell over the frame,
+                    // so the pixels come out the same.
+                    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
+                        c.pixels.data(), kCell, kCell, 32, kCell * 4, SDL_PIXELFORMAT_ARGB8888);
+                    if (!src) continue;
+                    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+                    SDL_BlitSurface(src, nullptr, blend_, nullptr);
+                    SDL_FreeSurface(src);
+                    if (!c.flat) {
+                        c.flat = SDL_CreateTexture(target_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC,
+                                                   kCell, kCell);
+                        if (!c.flat) continue;
+                        SDL_SetTextureBlendMode(c.flat, SDL_BLENDMODE_NONE);
+                    }
+                    SDL_UpdateTexture(c.flat, nullptr, blend_->pixels, blend_->pitch);
+                    c.flatMade = backdropMade_;
+                    c.flatY = dst.y;
+                }
+                c.flatFrame = frame_;
+            }
+    }
+}
+
 bool LayerCache::Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& above) {
     for (const Layer* l : above) {
         if (l->cells.empty()) continue;
@@ -318,7 +423,7 @@ bool LayerCache::Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& a
             for (int cx = FloorDiv(lx, kCell); all && cx <= FloorDiv(lx + rect.w - 1, kCell);
                  ++cx) {
                 const Layer::Cell* c = l->At(cx, cy);
-                all = c && c->state == Layer::Solid;
+                all = c && (c->state == Layer::Solid || c->flatFrame == l->frameDrawn);
             }
         if (all) return true;
     }
@@ -341,7 +446,8 @@ void LayerCache::Draw(const Layer& layer, const SDL_Rect& clip,
             // Only the part in view needs to be hidden.
             SDL_Rect seen;
             if (!SDL_IntersectRect(&dst, &clip, &seen) || Hidden(seen, above)) continue;
-            SDL_RenderCopy(target_, c->texture, nullptr, &dst);
+            SDL_RenderCopy(target_, c->flatFrame == layer.frameDrawn ? c->flat : c->texture,
+                           nullptr, &dst);
         }
 }
 
@@ -349,7 +455,8 @@ size_t LayerCache::cellBytes() const {
     size_t bytes = 0;
     for (const auto& l : layers_)
         for (const Layer::Cell& c : l->cells)
-            if (c.texture) bytes += static_cast<size_t>(kCell) * kCell * 4;
+            bytes += static_cast<size_t>(kCell) * kCell * 4 *
+                     ((c.texture ? 1 : 0) + (c.flat ? 1 : 0) + (c.pixels.empty() ? 0 : 1));
     return bytes;
 }
 

@@ -61,6 +61,13 @@ public:
     // Puts the layer's frame origin at `anchor` for this frame and paints what of it shows
     // inside `clip` for the first time.
     void Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip);
+    // The opaque colour of each output row from `top` on, drawn before any layer. Changing it
+    // remakes the pre-blended cells.
+    void SetBackdrop(std::vector<Uint32> rows, int top);
+    // `bottom` are the layers drawn first, straight over the backdrop, in order. Their
+    // see-through cells over nothing but the backdrop this frame are copied pre-blended with it,
+    // as solid cells.
+    void Flatten(const std::vector<Layer*>& bottom);
     // True when the output rectangle is wholly under solid cells of one of the layers.
     static bool Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& above);
     // Copies the placed layer's cells inside `clip`, except those hidden by layers above it.
@@ -79,6 +86,12 @@ private:
     std::vector<std::pair<const void*, uint64_t>> previous_;  // last frame's looks, by id
     SDL_Point output_{0, 0};
     long made_ = 0;
+    long frame_ = 0;
+    Uint32 opaqueFormat_;  // the output's, when copying into it needs no conversion
+    std::vector<Uint32> backdrop_;
+    int backdropTop_ = 0;
+    long backdropMade_ = 0;  // bumped when the backdrop changes
+    SDL_Surface* blend_ = nullptr;
 
     bool Matches(const Layer& layer, const std::vector<Item>& items, size_t at) const;
     void PaintTile(Layer& layer, int tx, int ty);

@@ -447,18 +447,34 @@ struct SdlRenderer::Impl {
     int skyW = 0, skyH = 0;
     Color skyTop, skyBottom;
 
-    void Background(Engine& engine, Camera* cam, const SDL_Rect& area) {
-        Color top = cam ? cam->backgroundColor : Color{0.1f, 0.12f, 0.2f, 1};
-        Color bottom = top;
+    void SkyColors(Engine& engine, Camera* cam, Color& top, Color& bottom) const {
+        top = cam ? cam->backgroundColor : Color{0.1f, 0.12f, 0.2f, 1};
+        bottom = top;
         if (auto* g = engine.FindObjectOfType<GradientBackground>(); g && g->enabled()) {
             top = g->topColor;
             bottom = g->bottomColor;
         }
+    }
+    static Uint32 SkyRow(Color top, Color bottom, int y, int h) {
+        float t = h > 1 ? static_cast<float>(y) / static_cast<float>(h - 1) : 0;
+        auto mix = [&](float a, float b) { return static_cast<Uint32>(Byte(a + (b - a) * t)); };
+        return 0xFF000000u | mix(top.r, bottom.r) << 16 | mix(top.g, bottom.g) << 8 |
+               mix(top.b, bottom.b);
+    }
+
+    void Background(Engine& engine, Camera* cam, const SDL_Rect& area) {
+        Color top, bottom;
+        SkyColors(engine, cam, top, bottom);
         if (!sky || skyW != area.w || skyH != area.h || !(skyTop == top) ||
             !(skyBottom == bottom)) {
             if (sky) SDL_DestroyTexture(sky);
-            sky = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    area.w, area.h);
+            // In the window's own format the copy needs no conversion.
+            SDL_Window* window = SDL_RenderGetWindow(r);
+            const Uint32 format =
+                window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888
+                    ? SDL_PIXELFORMAT_RGB888
+                    : SDL_PIXELFORMAT_ARGB8888;
+            sky = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
             if (!sky) return;
             skyW = area.w;
             skyH = area.h;
@@ -468,13 +484,7 @@ struct SdlRenderer::Impl {
             int pitch = 0;
             if (SDL_LockTexture(sky, nullptr, &pixels, &pitch) == 0) {
                 for (int y = 0; y < area.h; ++y) {
-                    float t =
-                        area.h > 1 ? static_cast<float>(y) / static_cast<float>(area.h - 1) : 0;
-                    auto mix = [&](float a, float b) {
-                        return static_cast<Uint32>(Byte(a + (b - a) * t));
-                    };
-                    Uint32 px = 0xFF000000u | mix(top.r, bottom.r) << 16 |
-                                mix(top.g, bottom.g) << 8 | mix(top.b, bottom.b);
+                    Uint32 px = SkyRow(top, bottom, y, area.h);
                     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
                     std::fill(row, row + area.w, px);
                 }
@@ -757,7 +767,8 @@ struct SdlRenderer::Impl {
     std::vector<LayerCache::Span> spans;
     std::vector<const LayerCache::Layer*> placed;
 
-    void PlanWorld(const std::vector<WorldRenderer*>& world, const Camera& cam, SDL_Point output) {
+    void PlanWorld(Engine& engine, const std::vector<WorldRenderer*>& world, Camera& cam,
+                   SDL_Point output) {
         spans.clear();
         placed.clear();
         if (!software) return;
@@ -778,6 +789,19 @@ struct SdlRenderer::Impl {
             layers->Place(*span.layer, items[span.begin].anchor, view);
             placed.push_back(span.layer);
         }
+        // The layers drawn first lie straight on the sky, which is the same along each row.
+        std::vector<LayerCache::Layer*> bottom;
+        for (const LayerCache::Span& span : spans) {
+            if (!span.layer) break;
+            bottom.push_back(span.layer);
+        }
+        if (bottom.empty()) return;
+        Color top, low;
+        SkyColors(engine, &cam, top, low);
+        std::vector<Uint32> rows(static_cast<size_t>(view.h));
+        for (int y = 0; y < view.h; ++y) rows[static_cast<size_t>(y)] = SkyRow(top, low, y, view.h);
+        layers->SetBackdrop(std::move(rows), view.y);
+        layers->Flatten(bottom);
     }
 
     void World(const std::vector<WorldRenderer*>& world, const Camera& cam) {
@@ -819,7 +843,7 @@ struct SdlRenderer::Impl {
             std::stable_sort(world.begin(), world.end(), [](WorldRenderer* a, WorldRenderer* b) {
                 return a->sortingOrder < b->sortingOrder;
             });
-            PlanWorld(world, *cam, {ow, oh});
+            PlanWorld(engine, world, *cam, {ow, oh});
         } else {
             spans.clear();
             placed.clear();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -86,6 +87,42 @@ TEST(LayerCache, CopiesLookAsTheShapesDrawnThemselves) {
                         worst, std::abs(Channel(direct.At(x, y), s) - Channel(cached.At(x, y), s)));
         EXPECT_LE(worst, 3) << "shifted by " << shift.x << ", " << shift.y;
         EXPECT_EQ(cache.layersMade(), 1);
+    }
+}
+
+// A layer straight on a backdrop of one colour per row is copied pre-blended with it, pixel
+// for pixel as the blend over it; a new backdrop makes those cells again.
+TEST(LayerCache, PreBlendsOverTheBackdropAsTheBlendWould) {
+    const int w = 256, h = 128;
+    int id = 0;
+    Canvas blended(w, h), flat(w, h);
+    LayerCache plain(blended.renderer), cache(flat.renderer);
+    std::vector<LayerCache::Item> items{{&id, 1, nullptr, {0.5f, 0.5f}, 20000, 20000, true}};
+    for (Uint32 tint : {0x203050u, 0x80402au}) {
+        std::vector<Uint32> rows;
+        for (int y = 0; y < h; ++y) rows.push_back(0xFF000000u | (tint + static_cast<Uint32>(y)));
+        for (Canvas* c : {&blended, &flat})
+            for (int y = 0; y < h; ++y)
+                std::fill_n(static_cast<Uint32*>(c->surface->pixels) + y * c->surface->pitch / 4, w,
+                            rows[static_cast<size_t>(y)]);
+        cache.SetBackdrop(rows, 0);
+        SDL_Rect all{0, 0, w, h};
+        for (LayerCache* lc : {&plain, &cache}) {
+            auto spans = lc->Plan(items, {w, h});
+            ASSERT_NE(spans[0].layer, nullptr);
+            if (lc->NeedsShapes(*spans[0].layer)) lc->SetShapes(*spans[0].layer, Shapes(0, 0));
+            lc->Place(*spans[0].layer, items[0].anchor, all);
+            if (lc == &cache) {
+                lc->Flatten({spans[0].layer});
+                // The blue square's cell is solid now, so what is behind it can be left out.
+                EXPECT_TRUE(LayerCache::Hidden({64, 0, 64, 64}, {spans[0].layer}));
+            }
+            lc->Draw(*spans[0].layer, all, {});
+        }
+        int differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) differ += blended.At(x, y) != flat.At(x, y);
+        EXPECT_EQ(differ, 0) << "backdrop " << std::hex << tint;
     }
 }
 
