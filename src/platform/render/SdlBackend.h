@@ -25,10 +25,10 @@ struct WindowOptions {
     std::function<void(bool focused)> onFocusChanged;
 };
 
-// The game in a window: letterboxed landscape, frames at the engine's target rate with
-// vsync, touches from fingers, the mouse, the space bar and a controller's A button, paused
-// while minimised, closed by the window or Esc; F11 toggles fullscreen, M mutes the sound
-// (kept in the store). The sound card is open while the window is.
+// The game in a window of any shape (the view widens or grows, never bars), frames at the engine's
+// target rate with vsync, touches from fingers, the mouse, the space bar and a controller's A
+// button, paused while minimised, closed by the window or Esc; F11 toggles fullscreen, M mutes the
+// sound (kept in the store). The sound card is open while the window is.
 class SdlBackend final : public Backend {
 public:
     explicit SdlBackend(WindowOptions window = {}) : window_(std::move(window)) {}

@@ -11,8 +11,9 @@ namespace tw {
 struct FontFiles;
 
 // Draws one engine's frame with an SDL renderer: the sky, world shapes, lines and texts in
-// sorting order through the main camera, the interface, then the overlay; all letterboxed
-// into the renderer's output. Texts are rendered once and cached while they stay the same.
+// sorting order through the main camera, the interface, then the overlay; all fitted to the
+// renderer's whole output by the screen's viewport. Texts are rendered once and cached while they
+// stay the same.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts);
