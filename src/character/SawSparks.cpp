@@ -51,7 +51,6 @@ void SawSparks::Start() {
     seed_ ^= static_cast<uint32_t>(std::lround(p.x * 100)) * 2654435761u ^
              static_cast<uint32_t>(std::lround(p.y * 100)) * 40503u;
     if (seed_ == 0) seed_ = 1;
-    FindGrinding();
 }
 
 float SawSparks::Random01() {
@@ -70,7 +69,7 @@ void SawSparks::FindGrinding() {
         Vec2 d{std::cos(a), std::sin(a)};
         // Thrown from the teeth on that side: the drawn rock stands a little proud of its
         // solid face, and that is what the teeth are seen to grind.
-        if (Physics2D::Linecast(engine(), c, c + d * Reach, rockMask_)) {
+        if (PhysicsWorld::Of(engine()).LinecastBuilt(c, c + d * Reach, rockMask_)) {
             grind_.push_back(d * Rim);
             grindNormal_.push_back(d * -1.0f);
         }
@@ -161,7 +160,7 @@ void SawSparks::OnCollisionEnter2D(const Collision2D& collision) {
 void SawSparks::LateUpdate() {
     // Most saws stand in the open: they wait for a body, and cost a frame nothing.
     const bool moving = saw_ && saw_->MoveTime > 0;
-    if (!anyLive_ && grind_.empty() && !moving) return;
+    if (!anyLive_ && grind_.empty() && !moving && looked_) return;
     if (!saw_ || saw_->destroyed()) {
         anyLive_ = false;  // hidden with the rest of its picture; kept so
         return;
@@ -171,7 +170,13 @@ void SawSparks::LateUpdate() {
         return;
     }
     const float dt = time().deltaTime();
-    if (moving && (lookTimer_ -= dt) <= 0) {
+    // The first look waits for the rock to be built: the look itself never builds it.
+    if (!looked_ && !PhysicsWorld::Of(engine()).pending()) {
+        looked_ = true;
+        lookTimer_ = kLookPeriod;
+        FindGrinding();
+    }
+    if (looked_ && moving && (lookTimer_ -= dt) <= 0) {
         lookTimer_ = kLookPeriod;
         FindGrinding();
     }

@@ -62,6 +62,7 @@ private:
     float emitTimer_ = 0, lookTimer_ = 0;
     unsigned rockMask_ = 0;
     bool anyLive_ = false;
+    bool looked_ = false;  // at the rock around it, once in view
     float cos_ = 1, sin_ = 0, invScale_ = 1;
     uint32_t seed_ = 0x9e3779b9u;
 };

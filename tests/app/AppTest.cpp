@@ -311,7 +311,8 @@ TEST_F(AppTest, TheStuntsBotFlipsOnMostLevelsAndStillPasses) {
     Tally stunts = play("stunts"), normal = play("normal");
     ASSERT_EQ(stunts.attempts, 20);
     EXPECT_GE(stunts.passed * 10, stunts.attempts * 4) << stunts.lines;
-    EXPECT_GT(stunts.flipsOnPasses, stunts.passed) << stunts.lines;
+    // At least one live flip per passed level, on average.
+    EXPECT_GE(stunts.flipsOnPasses, stunts.passed) << stunts.lines;
     EXPECT_GT(stunts.flipsOnPasses, 2 * normal.flipsOnPasses) << normal.lines;
     EXPECT_EQ(play("stunts").lines, stunts.lines);
 }

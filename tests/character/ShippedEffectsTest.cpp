@@ -87,6 +87,20 @@ TEST_F(ShippedEffectsTest, ASawThrowsSparksOnlyWhereItGrindsRockInView) {
     }
 }
 
+// A saw's look at the rock only reads the world: how many saws a window shows must not
+// change when bodies are built, or a wider window would play a different game.
+TEST_F(ShippedEffectsTest, ASawsLookAtTheRockNeverBuildsTheWorld) {
+    GameObject* saw = Spawn("templates/hazards/saw", {2, -3.3f});
+    engine.Frame(kDt);
+    engine.CreateGameObject("New rock")->AddComponent<BoxCollider2D>()->size = {1, 1};
+    auto* sparks = saw->GetComponent<SawSparks>();
+    auto& world = PhysicsWorld::Of(engine);
+    ASSERT_TRUE(world.pending());
+    sparks->Start();
+    sparks->LateUpdate();
+    EXPECT_TRUE(world.pending());
+}
+
 // The shipped character's hook sits on the rope's far end, pointing along the rope, and
 // goes with the rope.
 TEST_F(ShippedEffectsTest, TheRopesHookMarksItsAnchorWhileThereIsARope) {

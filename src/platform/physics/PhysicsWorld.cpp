@@ -601,7 +601,11 @@ void PhysicsWorld::SceneUnloading(Engine&) {
 RaycastHit2D PhysicsWorld::Linecast(Vec2 a, Vec2 b, unsigned layerMask) {
     // A ray needs only the shapes not built yet; pruning and masses can wait for the step,
     // and effects cast many rays a frame.
-    if (!pendingBodies_.empty() || !pendingShapes_.empty() || !pendingJoints_.empty()) Sync();
+    if (pending()) Sync();
+    return LinecastBuilt(a, b, layerMask);
+}
+
+RaycastHit2D PhysicsWorld::LinecastBuilt(Vec2 a, Vec2 b, unsigned layerMask) {
     RaycastHit2D hit;
     float length = Vec2::Distance(a, b);
     if (length < 1e-6f) return hit;  // Box2D rejects a zero-length ray

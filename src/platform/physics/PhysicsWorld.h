@@ -41,6 +41,13 @@ public:
     // shape that contains `a` is not reported.
     RaycastHit2D Linecast(Vec2 a, Vec2 b) { return Linecast(a, b, settings_.raycastMask); }
     RaycastHit2D Linecast(Vec2 a, Vec2 b, unsigned layerMask);
+    // The same against what is built, never building: for what only looks (effects), so how
+    // many rays a picture casts, which may depend on the window, cannot move the game.
+    RaycastHit2D LinecastBuilt(Vec2 a, Vec2 b, unsigned layerMask);
+    // True while shapes, bodies or joints wait to be built.
+    bool pending() const {
+        return !pendingBodies_.empty() || !pendingShapes_.empty() || !pendingJoints_.empty();
+    }
 
     // Builds whatever is pending now.
     void Sync();
