@@ -43,6 +43,12 @@ struct LayerCache::Layer {
                    : nullptr;
     }
     const Cell* At(int cx, int cy) const { return const_cast<Layer*>(this)->At(cx, cy); }
+    // The cells a rectangle of output pixels touches this frame, clamped to the grid
+    // (inclusive; none when x0 > x1 or y0 > y1).
+    struct Span {
+        int x0, y0, x1, y1;
+    };
+    Span CellsUnder(const SDL_Rect& r) const;
     ~Layer() {
         for (Cell& c : cells) {
             if (c.texture) SDL_DestroyTexture(c.texture);
@@ -58,6 +64,13 @@ int FloorDiv(int v, int by) {
 }
 
 }  // namespace
+
+LayerCache::Layer::Span LayerCache::Layer::CellsUnder(const SDL_Rect& r) const {
+    const int lx = r.x - origin.x - grid.x, ly = r.y - origin.y - grid.y;
+    return {std::max(0, FloorDiv(lx, kCell)), std::max(0, FloorDiv(ly, kCell)),
+            std::min(columns - 1, FloorDiv(lx + r.w - 1, kCell)),
+            std::min(rows - 1, FloorDiv(ly + r.h - 1, kCell))};
+}
 
 LayerCache::LayerCache(SDL_Renderer* target) : target_(target) {
     // A solid cell in the window's own format is copied row by row, without a conversion.
@@ -331,12 +344,9 @@ void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip) {
     }
     if (layer.cells.empty()) return;
     constexpr int per = kTile / kCell;
-    const int lx = clip.x - layer.origin.x - layer.grid.x;
-    const int ly = clip.y - layer.origin.y - layer.grid.y;
-    for (int cy = std::max(0, FloorDiv(ly, kCell));
-         cy <= std::min(layer.rows - 1, FloorDiv(ly + clip.h - 1, kCell)); ++cy)
-        for (int cx = std::max(0, FloorDiv(lx, kCell));
-             cx <= std::min(layer.columns - 1, FloorDiv(lx + clip.w - 1, kCell)); ++cx)
+    const Layer::Span span = layer.CellsUnder(clip);
+    for (int cy = span.y0; cy <= span.y1; ++cy)
+        for (int cx = span.x0; cx <= span.x1; ++cx)
             if (layer.At(cx, cy)->state == Layer::Unpainted)
                 PaintTile(layer, cx / per * per, cy / per * per);
 }
@@ -352,11 +362,9 @@ void LayerCache::Flatten(const std::vector<Layer*>& bottom) {
     if (backdrop_.empty()) return;
     auto meets = [](const Layer& l, const SDL_Rect& r) {
         if (l.cells.empty()) return false;
-        const int lx = r.x - l.origin.x - l.grid.x, ly = r.y - l.origin.y - l.grid.y;
-        for (int cy = std::max(0, FloorDiv(ly, kCell));
-             cy <= std::min(l.rows - 1, FloorDiv(ly + r.h - 1, kCell)); ++cy)
-            for (int cx = std::max(0, FloorDiv(lx, kCell));
-                 cx <= std::min(l.columns - 1, FloorDiv(lx + r.w - 1, kCell)); ++cx)
+        const Layer::Span span = l.CellsUnder(r);
+        for (int cy = span.y0; cy <= span.y1; ++cy)
+            for (int cx = span.x0; cx <= span.x1; ++cx)
                 if (l.At(cx, cy)->texture) return true;
         return false;
     };
@@ -364,12 +372,9 @@ void LayerCache::Flatten(const std::vector<Layer*>& bottom) {
     for (size_t k = 0; k < bottom.size(); ++k) {
         Layer& layer = *bottom[k];
         if (layer.cells.empty()) continue;
-        const int lx = view.x - layer.origin.x - layer.grid.x;
-        const int ly = view.y - layer.origin.y - layer.grid.y;
-        for (int cy = std::max(0, FloorDiv(ly, kCell));
-             cy <= std::min(layer.rows - 1, FloorDiv(ly + view.h - 1, kCell)); ++cy)
-            for (int cx = std::max(0, FloorDiv(lx, kCell));
-                 cx <= std::min(layer.columns - 1, FloorDiv(lx + view.w - 1, kCell)); ++cx) {
+        const Layer::Span span = layer.CellsUnder(view);
+        for (int cy = span.y0; cy <= span.y1; ++cy)
+            for (int cx = span.x0; cx <= span.x1; ++cx) {
                 Layer::Cell& c = *layer.At(cx, cy);
                 if (c.state != Layer::Mixed || c.pixels.empty()) continue;
                 const SDL_Rect dst{layer.origin.x + layer.grid.x + cx * kCell,
@@ -433,12 +438,9 @@ bool LayerCache::Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& a
 void LayerCache::Draw(const Layer& layer, const SDL_Rect& clip,
                       const std::vector<const Layer*>& above) {
     if (layer.cells.empty()) return;
-    const int lx = clip.x - layer.origin.x - layer.grid.x;
-    const int ly = clip.y - layer.origin.y - layer.grid.y;
-    for (int cy = std::max(0, FloorDiv(ly, kCell));
-         cy <= std::min(layer.rows - 1, FloorDiv(ly + clip.h - 1, kCell)); ++cy)
-        for (int cx = std::max(0, FloorDiv(lx, kCell));
-             cx <= std::min(layer.columns - 1, FloorDiv(lx + clip.w - 1, kCell)); ++cx) {
+    const Layer::Span span = layer.CellsUnder(clip);
+    for (int cy = span.y0; cy <= span.y1; ++cy)
+        for (int cx = span.x0; cx <= span.x1; ++cx) {
             const Layer::Cell* c = layer.At(cx, cy);
             if (!c->texture) continue;
             SDL_Rect dst{layer.origin.x + layer.grid.x + cx * kCell,
