@@ -9,13 +9,27 @@ std::atomic<bool>& Backend::StopRequested() {
     return stop;
 }
 
-int NullBackend::Run(Engine& engine, const RunOptions& options) {
-    for (long frame = 0; options.frames <= 0 || frame < options.frames; ++frame) {
-        if (engine.quitRequested() || StopRequested().load()) break;
-        if (options.beforeFrame) options.beforeFrame(engine);
-        engine.Frame(options.frameTimeOf ? options.frameTimeOf(frame) : options.frameTime);
-    }
-    return 0;
+int Backend::Run(Engine& engine, const RunOptions& options) {
+    if (Open(engine, options))
+        while (Frame()) WaitForNextFrame();
+    return Close();
+}
+
+bool NullBackend::Open(Engine& engine, const RunOptions& options) {
+    engine_ = &engine;
+    options_ = &options;
+    frame_ = 0;
+    return true;
+}
+
+bool NullBackend::Frame() {
+    const RunOptions& options = *options_;
+    if (options.frames > 0 && frame_ >= options.frames) return false;
+    if (engine_->quitRequested() || StopRequested().load()) return false;
+    if (options.beforeFrame) options.beforeFrame(*engine_);
+    engine_->Frame(options.frameTimeOf ? options.frameTimeOf(frame_) : options.frameTime);
+    ++frame_;
+    return true;
 }
 
 }  // namespace tw

@@ -32,7 +32,11 @@ struct WindowOptions {
 class SdlBackend final : public Backend {
 public:
     explicit SdlBackend(WindowOptions window = {}) : window_(std::move(window)) {}
-    int Run(Engine& engine, const RunOptions& options) override;
+    // Until the window's frame is a step of its own, it runs its loop in one call.
+    int Run(Engine& engine, const RunOptions& options);
+    bool Open(Engine&, const RunOptions&) override { return false; }
+    bool Frame() override { return false; }
+    int Close() override { return 1; }
 
 private:
     WindowOptions window_;
