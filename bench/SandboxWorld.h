@@ -18,7 +18,7 @@ class SandboxWorld {
 public:
     explicit SandboxWorld(float step = 0) {
         Debug::SetStderrEnabled(false);
-        PlayerPrefs::Install(store_.get());
+        PrefStore::Install(store_.get());
         RegisterPhysicsTypes();
         RegisterRenderTypes();
         RegisterGameTypes();
@@ -35,7 +35,7 @@ public:
     ~SandboxWorld() {
         engine_->UnloadScene();
         engine_.reset();
-        PlayerPrefs::Install(nullptr);
+        PrefStore::Install(nullptr);
     }
     SandboxWorld(const SandboxWorld&) = delete;
     SandboxWorld& operator=(const SandboxWorld&) = delete;

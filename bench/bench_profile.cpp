@@ -24,7 +24,7 @@ void BM_CoinPickup(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("tw-bench-profile-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     auto store = PrefStore::Open({.path = (dir / "prefs.db").string()});
-    PlayerPrefs::Install(store.get());
+    PrefStore::Install(store.get());
     RegisterGameTypes();
     Engine engine;
     Game* game = engine.CreateGameObject("Game")->AddComponent<Game>();
@@ -42,7 +42,7 @@ void BM_CoinPickup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     store->Close();
     PlayerProfile::ResetForNewLaunch();
-    PlayerPrefs::Install(nullptr);
+    PrefStore::Install(nullptr);
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CoinPickup)->Repetitions(10)->ReportAggregatesOnly(true);

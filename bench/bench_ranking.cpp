@@ -29,12 +29,12 @@ using namespace tw;
 void BM_LiveLadderFrame(benchmark::State& state) {
     Debug::SetStderrEnabled(false);
     auto store = PrefStore::InMemory();
-    PlayerPrefs::Install(store.get());
+    PrefStore::Install(store.get());
     using namespace std::chrono;
     // Mid-afternoon: every rival is inside its window, so each rating interpolates.
     const Clock::UtcTime start{sys_days{year{2026} / 12 / 23} + hours{15}};
     auto clock = std::make_shared<FakeClock>(start, minutes{0});
-    Clock::Install(clock);
+    Clock::Install(clock.get());
     RegisterGameTypes();
     Random::Global().Seed(3);
     NicknamesGenerator::InstallForTests(
@@ -74,7 +74,7 @@ void BM_LiveLadderFrame(benchmark::State& state) {
     NicknamesGenerator::InstallForTests(std::nullopt);
     PlayerProfile::ResetForNewLaunch();
     Clock::Install(nullptr);
-    PlayerPrefs::Install(nullptr);
+    PrefStore::Install(nullptr);
 }
 BENCHMARK(BM_LiveLadderFrame)->Repetitions(10)->ReportAggregatesOnly(true);
 

@@ -35,7 +35,7 @@ public:
     MainWorld() {
         Debug::SetStderrEnabled(false);
         store_->SetInt("result_gdpr", 1);
-        PlayerPrefs::Install(store_.get());
+        PrefStore::Install(store_.get());
         PlayerProfile::ResetForNewLaunch();
         RegisterPhysicsTypes();
         RegisterRenderTypes();
@@ -50,7 +50,7 @@ public:
         engine_->UnloadScene();
         engine_.reset();
         PlayerProfile::ResetForNewLaunch();
-        PlayerPrefs::Install(nullptr);
+        PrefStore::Install(nullptr);
     }
     MainWorld(const MainWorld&) = delete;
     MainWorld& operator=(const MainWorld&) = delete;

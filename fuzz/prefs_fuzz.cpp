@@ -334,11 +334,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.arrived = false;
     if (!late) store.Arrive();
 
-    PlayerPrefs::Install(&store);
+    PrefStore::Install(&store);
     auto clock = std::make_shared<FakeClock>(
         Clock::UtcTime{std::chrono::hours(24 * 20445) + std::chrono::hours(10)},
         std::chrono::minutes(in.ConsumeIntegralInRange(-720, 840)));
-    Clock::Install(clock);
+    Clock::Install(clock.get());
     Random::Global().Seed(1);
     P::ResetForNewLaunch();
 
@@ -412,6 +412,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.UnloadScene();
     P::ResetForNewLaunch();
     Clock::Install(nullptr);
-    PlayerPrefs::Install(nullptr);
+    PrefStore::Install(nullptr);
     return 0;
 }

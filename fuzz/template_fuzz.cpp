@@ -83,8 +83,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
     Assets settings(ScratchRoot());
     EngineSettings::Load(settings);
-    Clock::Install(std::make_shared<FakeClock>(Clock::UtcTime{std::chrono::hours(24 * 20000)},
-                                               std::chrono::minutes(60)));
+    static FakeClock clock(Clock::UtcTime{std::chrono::hours(24 * 20000)},
+                           std::chrono::minutes(60));
+    Clock::Install(&clock);
     return 0;
 }
 
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every input starts from a fresh launch: no cached assets, an empty store, one seed.
     auto assets = std::make_shared<Assets>(ScratchRoot());
     auto store = PrefStore::InMemory();
-    PlayerPrefs::Install(store.get());
+    PrefStore::Install(store.get());
     PlayerProfile::ResetForNewLaunch();
     Random::Global().Seed(1);
     Errors() = 0;
@@ -119,6 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     PlayerProfile::ResetForNewLaunch();
-    PlayerPrefs::Install(nullptr);
+    PrefStore::Install(nullptr);
     return 0;
 }

@@ -308,7 +308,7 @@ int RunApp(int argc, char** argv) {
             else
                 store->SetString(key, std::get<std::string>(value));
         }
-    PlayerPrefs::Install(store.get());
+    PrefStore::Install(store.get());
     std::unique_ptr<FileAnalyticsService> analytics;
     if (!ec) {
         analytics = std::make_unique<FileAnalyticsService>(data / "analytics.jsonl");
@@ -342,15 +342,17 @@ int RunApp(int argc, char** argv) {
         // A recording runs on the game's clock too, so its replay sees the same times.
         if (clockStart.empty() && !recordPath.empty()) clockStart = DateTime::Now().ToString();
         std::chrono::seconds offset{0};
+        std::unique_ptr<GameClock> gameClock;
         if (!clockStart.empty()) {
             SystemClock system;
             offset = replay ? std::chrono::seconds(replay->utcOffsetSeconds)
                             : std::chrono::duration_cast<std::chrono::seconds>(
                                   system.LocalNow().time_since_epoch() -
                                   system.UtcNow().time_since_epoch());
-            Clock::Install(
-                std::make_shared<GameClock>(DateTime::Parse(clockStart)->timePoint(), offset,
-                                            [&engine] { return engine.time().unscaledTime(); }));
+            gameClock =
+                std::make_unique<GameClock>(DateTime::Parse(clockStart)->timePoint(), offset,
+                                            [&engine] { return engine.time().unscaledTime(); });
+            Clock::Install(gameClock.get());
             Debug::Log("The game's clock starts at " + clockStart + ".");
         }
         // House ads, on their own random source so the levels draw what they drew without
@@ -455,7 +457,7 @@ int RunApp(int argc, char** argv) {
     AnalyticsService::Install(nullptr);
     analytics.reset();  // writes out what is queued
     store->Close();
-    PlayerPrefs::Install(nullptr);
+    PrefStore::Install(nullptr);
     Debug::Log("Tumblewick stopped.");
     Debug::OpenLogFile("");
     if (replay) fs::remove_all(data, ec);

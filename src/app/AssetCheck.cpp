@@ -28,8 +28,8 @@ int CheckAssets(const std::shared_ptr<Assets>& assets) {
     });
     // Creation steps may touch the store: keep them off the player's disk.
     auto scratch = PrefStore::InMemory();
-    PrefStore* previous = PlayerPrefs::Installed() ? &PlayerPrefs::Store() : nullptr;
-    PlayerPrefs::Install(scratch.get());
+    PrefStore* previous = PrefStore::Installed() ? &PrefStore::Current() : nullptr;
+    PrefStore::Install(scratch.get());
 
     // Layer names and the physics defaults that templates and scenes rely on.
     EngineSettings::Load(*assets);
@@ -92,7 +92,7 @@ int CheckAssets(const std::shared_ptr<Assets>& assets) {
     std::cout << "checked " << names.size() + wavs.size() << " asset files: " << errors.load()
               << " errors\n";
 
-    PlayerPrefs::Install(previous);
+    PrefStore::Install(previous);
     Debug::RemoveSink(sink);
     return errors.load();
 }

@@ -23,7 +23,7 @@ void SaveNotice::Update() {
 
 void SaveNotice::Refresh() {
     untilNextLook_ = 0.5f;
-    std::string problem = PlayerPrefs::Store().SaveProblem();
+    std::string problem = PrefStore::Current().SaveProblem();
     if (Text* t = label.get()) {
         std::string wanted = "Progress can't be saved: " + problem;
         if (!problem.empty() && t->text != wanted) t->text = wanted;

@@ -278,11 +278,11 @@ void WriteQuest(const Quest& quest, const QuestKeys& keys) {
 
 void PlayerProfile::CheckPrefs() {
     if (S().prefsLoaded) {
-        if (S().provisional && PlayerPrefs::Store().Loaded()) Reconcile();
+        if (S().provisional && PrefStore::Current().Loaded()) Reconcile();
         return;
     }
     // A store that could not read its file yet answers as if empty: load provisionally.
-    S().provisional = !PlayerPrefs::Store().Loaded();
+    S().provisional = !PrefStore::Current().Loaded();
     LoadPrefs();
     S().prefsLoaded = true;
     if (S().provisional) {
@@ -334,7 +334,7 @@ void PlayerProfile::LoadPrefs() {
 
 void PlayerProfile::SavePrefs() {
     // Fields stay in memory until the saved ones are in: they would overwrite them.
-    if (S().provisional && !PlayerPrefs::Store().Loaded()) return;
+    if (S().provisional && !PrefStore::Current().Loaded()) return;
     if (S().provisional) return Reconcile();
     const State& s = S();
     for (const ProfileKey& k : kProfileKeys)

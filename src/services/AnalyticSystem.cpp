@@ -34,7 +34,7 @@ AnalyticsParams With(AnalyticsParams params, const char* key, int value) {
 }
 
 void Report(const std::string& name, AnalyticsParams params) {
-    AnalyticsService::Instance().ReportEvent(name, std::move(params));
+    AnalyticsService::Current().ReportEvent(name, std::move(params));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ void RemoteConfigManager::Reflect(TypeBuilder<RemoteConfigManager>& b) {
 }
 
 void RemoteConfigManager::Start() {
-    RemoteConfigService::Instance().CheckAndFixDependenciesAsync(
+    RemoteConfigService::Current().CheckAndFixDependenciesAsync(
         Guarded(guard_, [](RemoteConfigManager& self, DependencyStatus status) {
             self.DependenciesChecked(status);
         }));
@@ -137,7 +137,7 @@ void RemoteConfigManager::InitializeRemoteConfig() {
     defaults["firstPlayVideoEnabled"] = config->IsFirstPlayVideoAdEnabled();
     defaults["videoAdCyclePeriod"] = static_cast<int64_t>(config->VideoAdCyclePeriod());
     defaults["rewardedVideoCyclePeriod"] = static_cast<int64_t>(config->RewardedVideoCyclePeriod());
-    RemoteConfigService::Instance().SetDefaults(defaults);
+    RemoteConfigService::Current().SetDefaults(defaults);
     Debug::Log("RemoteConfig configured and ready!");
     isInitialized = true;
     FetchDataAsync();
@@ -145,7 +145,7 @@ void RemoteConfigManager::InitializeRemoteConfig() {
 
 void RemoteConfigManager::FetchDataAsync() {
     Debug::Log("Fetching data...");
-    RemoteConfigService::Instance().FetchAsync(
+    RemoteConfigService::Current().FetchAsync(
         std::chrono::seconds(0),
         Guarded(guard_, [](RemoteConfigManager& self, const FetchTask& task) {
             self.FetchComplete(task);
@@ -160,7 +160,7 @@ void RemoteConfigManager::FetchComplete(const FetchTask& task) {
     else if (task.IsCompleted)
         Debug::Log("Fetch completed successfully!");
 
-    RemoteConfigService& service = RemoteConfigService::Instance();
+    RemoteConfigService& service = RemoteConfigService::Current();
     const FetchInfo info = service.Info();
     switch (info.LastStatus) {
         case LastFetchStatus::Success:
@@ -191,7 +191,7 @@ void RemoteConfigManager::FetchComplete(const FetchTask& task) {
 }
 
 void RemoteConfigManager::ApplyRemoteValues() {
-    RemoteConfigService& service = RemoteConfigService::Instance();
+    RemoteConfigService& service = RemoteConfigService::Current();
     const auto& rows = GameConfiguration::RemoteSettings();
     // As many rows as values: both are counted from the same table.
     std::array<Value, GameConfiguration::kRemoteCount> values;
@@ -222,7 +222,7 @@ void RemoteConfigManager::ApplyRemoteValues() {
 }
 
 void RemoteConfigManager::DisplayData() {
-    RemoteConfigService& service = RemoteConfigService::Instance();
+    RemoteConfigService& service = RemoteConfigService::Current();
     auto number = [](std::optional<double> d) {
         return d ? remote::FormatDouble(*d) : std::string("(not a number)");
     };

@@ -17,7 +17,7 @@ Ref<SocialInitController> gCurrent;
 
 void SocialInitController::Awake() {
     gCurrent = this;
-    SocialService& sdk = SocialService::Instance();
+    SocialService& sdk = SocialService::Current();
     if (sdk.IsInitialized()) {
         // A scene reload: the SDK is up already.
         sdk.ActivateApp();
@@ -38,7 +38,7 @@ void SocialInitController::Awake() {
 }
 
 void SocialInitController::InitCallback() {
-    SocialService& sdk = SocialService::Instance();
+    SocialService& sdk = SocialService::Current();
     if (sdk.IsInitialized())
         sdk.ActivateApp();
     else

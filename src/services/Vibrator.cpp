@@ -11,7 +11,9 @@ std::unique_ptr<Vibrator> singleton;
 }  // namespace
 
 Vibrator& Vibrator::Instance() {
-    if (!singleton) singleton = std::make_unique<Vibrator>(VibrationDevice::Current());
+    if (!singleton)
+        singleton = std::make_unique<Vibrator>(
+            VibrationDevice::Installed() ? &VibrationDevice::Current() : nullptr);
     return *singleton;
 }
 

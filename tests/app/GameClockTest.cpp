@@ -12,7 +12,7 @@ TEST(GameClockTest, RunsWithGameTimeFromItsStartAndKeepsTheUtcOffset) {
     double elapsed = 0;
     GameClock clock(DateTime::Parse("12/23/2026 10:00:00")->timePoint(), std::chrono::hours(2),
                     [&elapsed] { return elapsed; });
-    Clock::Install(std::shared_ptr<const Clock>(&clock, [](const Clock*) {}));
+    Clock::Install(&clock);
     EXPECT_EQ(DateTime::Now().ToString(), "12/23/2026 10:00:00");
     elapsed = 90.5;
     EXPECT_EQ(DateTime::Now().ToString(), "12/23/2026 10:01:30");

@@ -44,9 +44,9 @@ protected:
         auto& types = TypeRegistry::Get();
         types.Register<RopeController>("RopeController");
         types.Register<BreakableCharacter>("BreakableCharacter");
-        PlayerPrefs::Install(store.get());
+        PrefStore::Install(store.get());
         AnalyticsService::Install(&analytics);
-        Clock::Install(std::make_shared<FakeClock>());
+        Clock::Install(&clock);
         Random::Global().Seed(20261223);
         engine.time().SetFixedDeltaTime(kStep);
         Game* game = engine.CreateGameObject("Game")->AddComponent<Game>();
@@ -92,7 +92,7 @@ protected:
         PlayerProfile::ResetForNewLaunch();
         Clock::Install(nullptr);
         AnalyticsService::Install(nullptr);
-        PlayerPrefs::Install(nullptr);
+        PrefStore::Install(nullptr);
     }
 
     static Touch Finger(int id, Vec2 at) { return Touch{id, at, TouchPhase::Began}; }
@@ -142,6 +142,7 @@ protected:
 
     std::unique_ptr<PrefStore> store = PrefStore::InMemory();
     MemoryAnalyticsService analytics;
+    FakeClock clock;
     Engine engine;
     GameObject* ceiling = nullptr;
     GameObject* hand = nullptr;

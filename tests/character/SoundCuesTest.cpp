@@ -126,7 +126,7 @@ TEST_F(SoundCuesTest, HeadlessPlayNeverOpensTheSoundCardAndSoundChangesNothing) 
     engine.Frame(kDt);
     PlayerProfile::ResetForNewLaunch();
     store = PrefStore::InMemory();
-    PlayerPrefs::Install(store.get());
+    PrefStore::Install(store.get());
     Sounds::ResetForTesting();
     RecordingAudioDevice sound;
     AudioDevice::Install(&sound);

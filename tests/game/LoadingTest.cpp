@@ -14,9 +14,9 @@ protected:
     void SetUp() override {
         RegisterGameTypes();
         RegisterRenderTypes();
-        PlayerPrefs::Install(store.get());
+        PrefStore::Install(store.get());
     }
-    void TearDown() override { PlayerPrefs::Install(nullptr); }
+    void TearDown() override { PrefStore::Install(nullptr); }
 
     std::string SceneAfterStartUp() {
         Engine engine(std::make_shared<Assets>(TW_TEST_FIXTURES "/routing"));

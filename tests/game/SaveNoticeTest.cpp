@@ -36,7 +36,7 @@ TEST(SaveNoticeTest, ShowsWhyProgressCannotBeSavedWhileItCannot) {
     RegisterRenderTypes();
     RegisterGameTypes();
     TroubledStore store;
-    PlayerPrefs::Install(&store);
+    PrefStore::Install(&store);
     Engine engine;
     GameObject* root = engine.CreateGameObject("Save Notice");
     root->AddComponent<RectTransform>();
@@ -57,7 +57,7 @@ TEST(SaveNoticeTest, ShowsWhyProgressCannotBeSavedWhileItCannot) {
     store.problem.clear();
     engine.RunFrames(6, 0.1f);
     EXPECT_FALSE(pill->activeSelf());
-    PlayerPrefs::Install(nullptr);
+    PrefStore::Install(nullptr);
 }
 
 }  // namespace

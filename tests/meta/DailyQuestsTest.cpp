@@ -39,7 +39,7 @@ protected:
     // Another device: an empty store at the fixture's time.
     void FreshDevice() {
         store = PrefStore::InMemory();
-        PlayerPrefs::Install(store.get());
+        PrefStore::Install(store.get());
         clock->SetUtc(Utc(2026, 12, 23, 10));
         Relaunch();
     }

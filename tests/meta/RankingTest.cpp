@@ -160,8 +160,8 @@ TEST_F(RankingTest, ARatingNeverPassesItsTargetOnAClockThatMovesBetweenReadings)
     for (int target : {28, INT32_MAX}) {
         SCOPED_TRACE(target);
         // Inside the window at the first two readings, past its end at the third.
-        Clock::Install(
-            std::make_shared<SteppingClock>(Utc(2026, 12, 23, 21, 59), std::chrono::seconds(40)));
+        SteppingClock clock(Utc(2026, 12, 23, 21, 59), std::chrono::seconds(40));
+        Clock::Scope installed(&clock);
         EXPECT_EQ(LadderPlayer("Punk", target, Local(23, 8), Local(23, 22)).Rating(), target);
     }
 }

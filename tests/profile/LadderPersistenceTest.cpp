@@ -133,7 +133,7 @@ private:
 
 TEST_F(ProfileTest, TheLadderIsWrittenOnlyWhenItChanged) {
     LadderWrites writes(*store);
-    PlayerPrefs::Install(&writes);
+    PrefStore::Install(&writes);
     const DateTime start = *DateTime::FromParts(2026, 12, 23, 7);
     // One more field of the fifth rival changed, on top of the changes before.
     std::vector<LadderPlayer> ladder = Ladder(7, start);
@@ -182,12 +182,12 @@ TEST_F(ProfileTest, TheLadderIsWrittenOnlyWhenItChanged) {
         EXPECT_EQ(writes.count - before, step.keysWritten) << step.what;
     }
     EXPECT_EQ(store->GetString("EnemyPlayer5EndActivity"), "12/23/2026 17:15:00");
-    PlayerPrefs::Install(store.get());
+    PrefStore::Install(store.get());
 }
 
 TEST(LadderPlayerTest, ARivalsRatingGrowsThroughItsWindow) {
     auto clock = std::make_shared<FakeClock>();
-    Clock::Install(clock);
+    Clock::Install(clock.get());
     using namespace std::chrono;
     auto at = [&](int h, int m) {
         clock->SetUtc(Clock::UtcTime{sys_days{year{2026} / 12 / 23} + hours{h} + minutes{m}});

@@ -48,7 +48,7 @@ TEST_F(ProfileTest, LoadAndSaveUseEveryKeyInTheirOwnOrders) {
     store->SetString("FirstLaunchDate", "12/01/2026");
     store->SetString("LastRankingEventDate", "12/22/2026");
     RecordingStore recording(*store);
-    PlayerPrefs::Install(&recording);
+    PrefStore::Install(&recording);
     PlayerProfile::Coins();
     const std::vector<std::string> loaded = {"PlayerName",
                                              "CurrentLevel",
@@ -99,7 +99,7 @@ TEST_F(ProfileTest, LoadAndSaveUseEveryKeyInTheirOwnOrders) {
                                             "EnemyPlayer1StartActivity",
                                             "EnemyPlayer1EndActivity"};
     EXPECT_EQ(recording.written, saved);
-    PlayerPrefs::Install(store.get());
+    PrefStore::Install(store.get());
 }
 
 TEST_F(ProfileTest, FirstLaunchStoresItsDateOnceAndTheNextLaunchReadsItAsMidnight) {
@@ -140,7 +140,7 @@ TEST_F(ProfileTest, ComplexityIsKeptWithinItsScale) {
 
 TEST_F(ProfileTest, ManyReadsLoadTheStoreOnce) {
     RecordingStore counting(*store);
-    PlayerPrefs::Install(&counting);
+    PrefStore::Install(&counting);
     PlayerProfile::Coins();
     int afterLoad = counting.reads;
     EXPECT_GT(afterLoad, 0);
@@ -152,7 +152,7 @@ TEST_F(ProfileTest, ManyReadsLoadTheStoreOnce) {
         PlayerProfile::LevelsCompletedInLastRankingEvent();
     }
     EXPECT_EQ(counting.reads, afterLoad);
-    PlayerPrefs::Install(store.get());
+    PrefStore::Install(store.get());
 }
 
 TEST_F(ProfileTest, AWriterFirstLoadsSoStoredValuesSurvive) {
@@ -344,7 +344,7 @@ TEST_F(ProfileTest, ProgressSavedInAFileNotYetReadableIsKeptAndThisRunsPlayAdded
     store->SetInt("CurrentLevel", 199);
     store->SetString("FirstLaunchDate", "12/01/2026");
     LateStore late(*store);
-    PlayerPrefs::Install(&late);
+    PrefStore::Install(&late);
     EXPECT_EQ(PlayerProfile::Coins(), 0);  // not known yet
     for (int i = 0; i < 3; ++i) PlayerProfile::SetCoins(SaturatingAdd(PlayerProfile::Coins(), 1));
     PlayerProfile::SetCurrentLevel(PlayerProfile::CurrentLevel() + 1);
@@ -358,7 +358,7 @@ TEST_F(ProfileTest, ProgressSavedInAFileNotYetReadableIsKeptAndThisRunsPlayAdded
     EXPECT_EQ(store->GetInt("Coins"), 1910);
     EXPECT_EQ(store->GetInt("LevelsPassedCount"), 200);
     EXPECT_EQ(FirstLaunchEvents(), 0);
-    PlayerPrefs::Install(store.get());
+    PrefStore::Install(store.get());
 }
 
 TEST_F(ProfileTest, TheCharacterNameGoesStraightToTheStore) {

@@ -22,10 +22,10 @@ class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameTypes();
-        PlayerPrefs::Install(store.get());
+        PrefStore::Install(store.get());
         AnalyticsService::Install(&analytics);
         clock = std::make_shared<FakeClock>(Utc(2026, 12, 23, 10), std::chrono::hours(2));
-        Clock::Install(clock);
+        Clock::Install(clock.get());
         game = engine.CreateGameObject("Game")->AddComponent<Game>();
         game->GameConfiguration = std::make_shared<GameConfiguration>();
         PlayerProfile::ResetForNewLaunch();
@@ -34,7 +34,7 @@ protected:
         PlayerProfile::ResetForNewLaunch();
         Clock::Install(nullptr);
         AnalyticsService::Install(nullptr);
-        PlayerPrefs::Install(nullptr);
+        PrefStore::Install(nullptr);
     }
 
     static Clock::UtcTime Utc(int y, unsigned m, unsigned d, int h = 0, int min = 0, int s = 0) {

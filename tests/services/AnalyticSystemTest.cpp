@@ -40,8 +40,8 @@ class AnalyticSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameTypes();
-        Clock::Install(clock);
-        PlayerPrefs::Install(store.get());
+        Clock::Install(clock.get());
+        PrefStore::Install(store.get());
         PlayerProfile::ResetForNewLaunch();
         AnalyticsService::Install(&analytics);
         game = engine.CreateGameObject("Game")->AddComponent<Game>();
@@ -50,7 +50,7 @@ protected:
     void TearDown() override {
         AnalyticsService::Install(nullptr);
         PlayerProfile::ResetForNewLaunch();
-        PlayerPrefs::Install(nullptr);
+        PrefStore::Install(nullptr);
         Clock::Install(nullptr);
     }
 

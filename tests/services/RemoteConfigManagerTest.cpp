@@ -103,7 +103,7 @@ class RemoteConfigManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MainThreadQueue::Global().Drain();  // nothing of an earlier test
-        Clock::Install(clock);
+        Clock::Install(clock.get());
         config = GameConfiguration::Load(*assets, "settings/GameConfiguration");
         shipped = RemoteFields(*config);
         dir = fs::temp_directory_path() /

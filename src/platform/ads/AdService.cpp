@@ -17,22 +17,13 @@ public:
     void Hide(int) override {}
 };
 
-AdService* gInstalled = nullptr;
-
 }  // namespace
 
-AdService::~AdService() {
-    // A service that goes away while installed uninstalls itself, so Current() never dangles.
-    if (gInstalled == this) gInstalled = nullptr;
-}
+AdService::~AdService() = default;
 
-AdService& AdService::Current() {
+AdService& AdService::Fallback() {
     static NoAdService none;
-    return gInstalled ? *gInstalled : none;
-}
-
-void AdService::Install(AdService* service) {
-    gInstalled = service;
+    return none;
 }
 
 }  // namespace tw

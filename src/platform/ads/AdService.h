@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include "platform/engine/Service.h"
 
 namespace tw {
 
@@ -49,7 +50,7 @@ public:
 // The ad SDK as the game calls it: initialise, register listeners, ask whether an ad may be
 // shown for a placement and whether one is loaded, show, hide. Loading is the service's own
 // business after initialisation. Main thread only, except the callbacks.
-class AdService {
+class AdService : public Service<AdService> {
 public:
     virtual ~AdService();
 
@@ -65,9 +66,8 @@ public:
     virtual bool Show(int adType, const std::string& placement) = 0;
     virtual void Hide(int adType) = 0;
 
-    // The installed service; one that never has an ad when none is installed.
-    static AdService& Current();
-    static void Install(AdService* service);
+    // While none is installed: one that never has an ad.
+    static AdService& Fallback();
 };
 
 }  // namespace tw

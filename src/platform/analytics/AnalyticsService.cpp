@@ -45,23 +45,13 @@ public:
     void ReportEvent(const std::string&, AnalyticsParams) override {}
 };
 
-std::atomic<AnalyticsService*> gInstalled{nullptr};
-
 }  // namespace
 
-AnalyticsService::~AnalyticsService() {
-    AnalyticsService* self = this;
-    gInstalled.compare_exchange_strong(self, nullptr);
-}
+AnalyticsService::~AnalyticsService() = default;
 
-AnalyticsService& AnalyticsService::Instance() {
+AnalyticsService& AnalyticsService::Fallback() {
     static DiscardingAnalyticsService discard;
-    AnalyticsService* installed = gInstalled.load(std::memory_order_acquire);
-    return installed ? *installed : discard;
-}
-
-void AnalyticsService::Install(AnalyticsService* service) {
-    gInstalled.store(service, std::memory_order_release);
+    return discard;
 }
 
 // ---- MemoryAnalyticsService ----

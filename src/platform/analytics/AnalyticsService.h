@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Clock.h"
+#include "platform/engine/Service.h"
 
 namespace tw {
 
@@ -46,7 +47,7 @@ private:
 
 // Where the game's events go. Reporting never blocks on delivery and never fails: what a
 // service does with an event it cannot deliver is its own concern.
-class AnalyticsService {
+class AnalyticsService : public Service<AnalyticsService> {
 public:
     // A service that goes away while installed uninstalls itself, so Instance() never dangles.
     virtual ~AnalyticsService();
@@ -54,10 +55,8 @@ public:
     // The service owns the parameters from here on.
     virtual void ReportEvent(const std::string& name, AnalyticsParams params) = 0;
 
-    // The installed service; one that discards every event while none is installed.
-    static AnalyticsService& Instance();
-    // Not owned: it must outlive its installation. Null uninstalls.
-    static void Install(AnalyticsService* service);
+    // While none is installed: one that discards every event.
+    static AnalyticsService& Fallback();
 };
 
 // Keeps every event in memory (tests, tools).

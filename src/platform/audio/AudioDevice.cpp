@@ -4,22 +4,13 @@
 
 namespace tw {
 
-namespace {
-std::atomic<AudioDevice*> gCurrent{nullptr};
-}  // namespace
-
 NullAudioDevice& NullAudioDevice::Silent() {
     static NullAudioDevice device;
     return device;
 }
 
-AudioDevice& AudioDevice::Current() {
-    AudioDevice* device = gCurrent.load();
-    return device ? *device : NullAudioDevice::Silent();
-}
-
-void AudioDevice::Install(AudioDevice* device) {
-    gCurrent.store(device);
+AudioDevice& AudioDevice::Fallback() {
+    return NullAudioDevice::Silent();
 }
 
 }  // namespace tw

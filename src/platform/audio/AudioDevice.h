@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/engine/Service.h"
 
 namespace tw {
 
@@ -18,7 +19,7 @@ struct PlayParams {
 // The sound card as the game reaches it. Effects are named by their file under
 // assets/sounds/ without the extension ("coin"). Main thread only; a device never calls back
 // into the game, so what it plays cannot change what happens in play.
-class AudioDevice {
+class AudioDevice : public Service<AudioDevice> {
 public:
     virtual ~AudioDevice() = default;
 
@@ -34,10 +35,8 @@ public:
     // Seconds of sound the device has put out since it opened; negative when it plays none.
     virtual double OutputSeconds() const { return -1; }
 
-    // The installed device, or the silent one while none is (headless runs, tests).
-    static AudioDevice& Current();
-    // Not owned: it must outlive its installation. Null uninstalls.
-    static void Install(AudioDevice* device);
+    // While none is installed (headless runs, tests): the silent one.
+    static AudioDevice& Fallback();
 };
 
 // Plays nothing and never opens the sound card.

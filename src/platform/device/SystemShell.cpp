@@ -23,18 +23,11 @@ public:
     }
 };
 
-std::atomic<SystemShell*> gCurrent{nullptr};
-
 }  // namespace
 
-SystemShell& SystemShell::Current() {
+SystemShell& SystemShell::Fallback() {
     static LoggingSystemShell logging;
-    SystemShell* shell = gCurrent.load();
-    return shell ? *shell : logging;
-}
-
-void SystemShell::Install(SystemShell* shell) {
-    gCurrent.store(shell);
+    return logging;
 }
 
 SdlSystemShell& SdlSystemShell::Desktop() {

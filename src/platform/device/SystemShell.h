@@ -2,6 +2,7 @@
 
 #include <string>
 #include <vector>
+#include "platform/engine/Service.h"
 
 namespace tw {
 
@@ -9,7 +10,7 @@ namespace tw {
 // clipboard. On a phone they are the platform's open-URL service and share sheet; on the
 // desktop the window installs SDL's. With none installed (headless) each request is one log
 // line and nothing else. Main thread only.
-class SystemShell {
+class SystemShell : public Service<SystemShell> {
 public:
     virtual ~SystemShell() = default;
 
@@ -17,10 +18,8 @@ public:
     virtual bool OpenURL(const std::string& url) = 0;
     virtual bool SetClipboardText(const std::string& text) = 0;
 
-    // The installed shell, or the one that only logs while none is.
-    static SystemShell& Current();
-    // Not owned: it must outlive its installation. Null uninstalls.
-    static void Install(SystemShell* shell);
+    // While none is installed: one that only logs.
+    static SystemShell& Fallback();
 };
 
 // The desktop's: SDL_OpenURL and SDL_SetClipboardText, which need SDL's video subsystem, so

@@ -1,19 +1,22 @@
 #include "platform/device/VibrationDevice.h"
 
-#include <atomic>
-
 namespace tw {
 
 namespace {
-std::atomic<VibrationDevice*> gCurrent{nullptr};
+
+class NoVibrationDevice final : public VibrationDevice {
+public:
+    void Vibrate(int64_t) override {}
+    void Vibrate(const std::vector<int64_t>&, int) override {}
+    void Cancel() override {}
+    bool HasVibrator() override { return false; }
+};
+
 }  // namespace
 
-VibrationDevice* VibrationDevice::Current() {
-    return gCurrent.load();
-}
-
-void VibrationDevice::Install(VibrationDevice* device) {
-    gCurrent.store(device);
+VibrationDevice& VibrationDevice::Fallback() {
+    static NoVibrationDevice none;
+    return none;
 }
 
 void RecordingVibrationDevice::Vibrate(int64_t milliseconds) {

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <vector>
+#include "platform/engine/Service.h"
 
 namespace tw {
 
 // The platform's vibrator, as the game's vibration service reaches it. Durations are
 // milliseconds as 64-bit signed integers, the platform's duration type. Main thread only.
-class VibrationDevice {
+class VibrationDevice : public Service<VibrationDevice> {
 public:
     virtual ~VibrationDevice() = default;
 
@@ -18,10 +19,9 @@ public:
     virtual void Cancel() = 0;
     virtual bool HasVibrator() = 0;
 
-    // The device of this run, null when there is none (headless, or before the window opens).
-    // The installer keeps the device alive for as long as it may be reached.
-    static VibrationDevice* Current();
-    static void Install(VibrationDevice* device);
+    // While none is installed (headless, or before the window opens): one without a
+    // vibrator, which drops every request.
+    static VibrationDevice& Fallback();
 };
 
 // For tests: remembers every call in order and answers HasVibrator with `hasVibrator`.

@@ -3,26 +3,12 @@
 #include <time.h>
 
 #include <ctime>
-#include <mutex>
 
 namespace tw {
 
-namespace {
-
-std::mutex gClockMutex;
-std::shared_ptr<const Clock> gClock;
-
-}  // namespace
-
-const Clock& Clock::Current() {
-    static const SystemClock system;
-    std::lock_guard lock(gClockMutex);
-    return gClock ? *gClock : system;
-}
-
-void Clock::Install(std::shared_ptr<const Clock> clock) {
-    std::lock_guard lock(gClockMutex);
-    gClock = std::move(clock);
+Clock& Clock::Fallback() {
+    static SystemClock system;
+    return system;
 }
 
 Clock::UtcTime SystemClock::FromSeconds(long long seconds, long nanoseconds) {

@@ -2,13 +2,14 @@
 
 #include <chrono>
 #include <memory>
+#include "platform/engine/Service.h"
 
 namespace tw {
 
 // Wall clocks, injected so that game rules never read the system clock themselves.
 // UtcNow is the current instant; LocalNow is the same instant as the device's local
 // calendar time (no time zone attached).
-class Clock {
+class Clock : public Service<Clock> {
 public:
     using UtcTime = std::chrono::sys_time<std::chrono::microseconds>;
     using LocalTime = std::chrono::local_time<std::chrono::microseconds>;
@@ -17,10 +18,8 @@ public:
     virtual UtcTime UtcNow() const = 0;
     virtual LocalTime LocalNow() const = 0;
 
-    // The clock the game uses; the system clock unless one was installed.
-    static const Clock& Current();
-    // Installs a clock (tests, the headless simulator); null restores the system clock.
-    static void Install(std::shared_ptr<const Clock> clock);
+    // The game uses the installed clock (tests, the headless simulator), else the system's.
+    static Clock& Fallback();
 };
 
 class SystemClock final : public Clock {

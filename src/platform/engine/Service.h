@@ -9,8 +9,9 @@ namespace tw {
 // A process-wide service (the store, the clock, the sound device, analytics, ads...): one rule
 // for all of them. `T::Current()` is the installed one, or `T::Fallback()` (a null stand-in
 // that does nothing harmful) while none is, so a caller never checks for null. Installing does
-// not take ownership: the service must outlive its installation, which a `Service<T>::Scope`
-// (or a `ServiceScopes`) ends by putting back what was installed before.
+// not take ownership; a service destroyed while installed uninstalls itself, so Current()
+// never dangles. A `Service<T>::Scope` (or a `ServiceScopes`) ends an installation by putting
+// back what was installed before; scopes nest, and end in reverse order.
 //
 // T derives from Service<T> and declares `static T& Fallback();`. The pointer is atomic, since
 // background threads (the log, the analytics writer) may read a service while the main thread
@@ -19,13 +20,15 @@ template <class T>
 class Service {
 public:
     static T& Current() {
-        T* installed = slot().load(std::memory_order_acquire);
-        return installed ? *installed : T::Fallback();
+        Service* installed = slot().load(std::memory_order_acquire);
+        return installed ? static_cast<T&>(*installed) : T::Fallback();
     }
     static bool Installed() { return slot().load(std::memory_order_acquire) != nullptr; }
 
     // Installs `service` (null: the fallback) and returns what was installed before.
-    static T* Install(T* service) { return slot().exchange(service, std::memory_order_acq_rel); }
+    static T* Install(T* service) {
+        return static_cast<T*>(slot().exchange(service, std::memory_order_acq_rel));
+    }
 
     // Installs on construction; on destruction puts back what was installed before.
     class [[nodiscard]] Scope {
@@ -41,11 +44,15 @@ public:
 
 protected:
     Service() = default;
-    ~Service() = default;
+    ~Service() {
+        Service* self = this;
+        slot().compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    }
 
 private:
-    static std::atomic<T*>& slot() {
-        static std::atomic<T*> installed{nullptr};
+    // The base's address, so the destructor can compare it after the derived part is gone.
+    static std::atomic<Service*>& slot() {
+        static std::atomic<Service*> installed{nullptr};
         return installed;
     }
 };

@@ -312,8 +312,6 @@ private:
     bool stop_ = false;
 };
 
-std::atomic<PrefStore*> gInstalled{nullptr};
-
 }  // namespace
 
 std::unique_ptr<PrefStore> PrefStore::Open(const Options& options) {
@@ -334,18 +332,9 @@ std::unique_ptr<PrefStore> PrefStore::InMemory() {
     return std::make_unique<StoreImpl>(StoreImpl::Disk::None);
 }
 
-void PlayerPrefs::Install(PrefStore* store) {
-    gInstalled.store(store);
-}
-
-bool PlayerPrefs::Installed() {
-    return gInstalled.load() != nullptr;
-}
-
-PrefStore& PlayerPrefs::Store() {
-    if (PrefStore* store = gInstalled.load()) return *store;
-    static const std::unique_ptr<PrefStore> fallback = PrefStore::InMemory();
-    return *fallback;
+PrefStore& PrefStore::Fallback() {
+    static const std::unique_ptr<PrefStore> memory = PrefStore::InMemory();
+    return *memory;
 }
 
 }  // namespace tw

@@ -7,13 +7,14 @@
 #include <utility>
 #include <variant>
 #include <vector>
+#include "platform/engine/Service.h"
 
 namespace tw {
 
 // The persistent key-value preference store: integer and string values under text keys.
 // Reads and writes touch memory only; a writer thread commits the latest state to SQLite
 // shortly after a change, so a save never blocks a frame. Main thread only, except where noted.
-class PrefStore {
+class PrefStore : public Service<PrefStore> {
 public:
     struct Options {
         std::string path;  // the database file; empty keeps the store in memory only
@@ -27,6 +28,8 @@ public:
     static std::unique_ptr<PrefStore> Open(const Options& options);
     // A store that never touches disk (tests, tools).
     static std::unique_ptr<PrefStore> InMemory();
+    // While none is installed: a memory-only one.
+    static PrefStore& Fallback();
 
     virtual ~PrefStore() = default;
 
@@ -59,27 +62,23 @@ public:
     virtual std::vector<std::pair<std::string, Value>> Entries() const { return {}; }
 };
 
-// The store the game reads and writes, installed by the app (or a test) at start-up.
+// The game's reads and writes of the installed store (`PrefStore::Current()`: the app's, a
+// test's, or a memory-only one while none is installed).
 class PlayerPrefs {
 public:
-    static void Install(PrefStore* store);
-    static bool Installed();
-    // The installed store; a memory-only one when none was installed.
-    static PrefStore& Store();
-
-    static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+    static bool HasKey(std::string_view key) { return PrefStore::Current().HasKey(key); }
     static int GetInt(std::string_view key, int defaultValue = 0) {
-        return Store().GetInt(key, defaultValue);
+        return PrefStore::Current().GetInt(key, defaultValue);
     }
     static std::string GetString(std::string_view key, std::string_view defaultValue = "") {
-        return Store().GetString(key, defaultValue);
+        return PrefStore::Current().GetString(key, defaultValue);
     }
-    static void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+    static void SetInt(std::string_view key, int value) { PrefStore::Current().SetInt(key, value); }
     static void SetString(std::string_view key, std::string_view value) {
-        Store().SetString(key, value);
+        PrefStore::Current().SetString(key, value);
     }
-    static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
-    static void Save() { Store().Flush(); }
+    static void DeleteKey(std::string_view key) { PrefStore::Current().DeleteKey(key); }
+    static void Save() { PrefStore::Current().Flush(); }
 };
 
 }  // namespace tw

@@ -129,23 +129,13 @@ private:
     RemoteValueLayers layers_;
 };
 
-std::atomic<RemoteConfigService*> gInstalled{nullptr};
-
 }  // namespace
 
-RemoteConfigService::~RemoteConfigService() {
-    RemoteConfigService* self = this;
-    gInstalled.compare_exchange_strong(self, nullptr);
-}
+RemoteConfigService::~RemoteConfigService() = default;
 
-RemoteConfigService& RemoteConfigService::Instance() {
+RemoteConfigService& RemoteConfigService::Fallback() {
     static OfflineRemoteConfigService offline;
-    RemoteConfigService* installed = gInstalled.load(std::memory_order_acquire);
-    return installed ? *installed : offline;
-}
-
-void RemoteConfigService::Install(RemoteConfigService* service) {
-    gInstalled.store(service, std::memory_order_release);
+    return offline;
 }
 
 }  // namespace tw

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "platform/engine/DateTime.h"
+#include "platform/engine/Service.h"
 #include "platform/remoteconfig/RemoteDocument.h"
 
 namespace tw {
@@ -96,7 +97,7 @@ private:
 
 // The remote settings service as the game calls it. Completion callbacks may run on any
 // thread, the service's own included; the caller brings them where it needs them.
-class RemoteConfigService {
+class RemoteConfigService : public Service<RemoteConfigService> {
 public:
     using DependencyCallback = std::function<void(DependencyStatus)>;
     using FetchCallback = std::function<void(const FetchTask&)>;
@@ -115,11 +116,9 @@ public:
     virtual bool ActivateFetched() = 0;
     virtual ConfigValue GetValue(std::string_view key) const = 0;
 
-    // The installed service; one without a server (available, every fetch fails at once, no
-    // values) while none is installed.
-    static RemoteConfigService& Instance();
-    // Not owned: it must outlive its installation. Null uninstalls.
-    static void Install(RemoteConfigService* service);
+    // While none is installed: one without a server (available, every fetch fails at once,
+    // no values).
+    static RemoteConfigService& Fallback();
 };
 
 }  // namespace tw

@@ -23,25 +23,15 @@ public:
     void ActivateApp() override {}
 };
 
-std::atomic<SocialService*> gInstalled{nullptr};
-
 constexpr const char* kLog = "Social (desktop): ";
 
 }  // namespace
 
-SocialService::~SocialService() {
-    SocialService* self = this;
-    gInstalled.compare_exchange_strong(self, nullptr);
-}
+SocialService::~SocialService() = default;
 
-SocialService& SocialService::Instance() {
+SocialService& SocialService::Fallback() {
     static NoSocialService none;
-    SocialService* installed = gInstalled.load(std::memory_order_acquire);
-    return installed ? *installed : none;
-}
-
-void SocialService::Install(SocialService* service) {
-    gInstalled.store(service, std::memory_order_release);
+    return none;
 }
 
 // ---- DesktopSocialService ----

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include "platform/engine/Service.h"
 
 namespace tw {
 
@@ -10,7 +11,7 @@ namespace tw {
 // game is hidden or shown again, for the SDK's own screens or the window losing focus), an
 // is-initialised query and the app-activation report. Callbacks may come from any thread;
 // the caller brings them where it needs them.
-class SocialService {
+class SocialService : public Service<SocialService> {
 public:
     using InitCompleteCallback = std::function<void()>;
     using HideGameCallback = std::function<void(bool isGameShown)>;
@@ -23,10 +24,8 @@ public:
     virtual void Init(InitCompleteCallback onInitComplete, HideGameCallback onHideGame) = 0;
     virtual void ActivateApp() = 0;
 
-    // The installed service; one that never initialises (and never calls back) while none is.
-    static SocialService& Instance();
-    // Not owned: it must outlive its installation. Null uninstalls.
-    static void Install(SocialService* service);
+    // While none is installed: one that never initialises (and never calls back).
+    static SocialService& Fallback();
 };
 
 // The desktop stand-in. It initialises once (a second Init only calls back), when the

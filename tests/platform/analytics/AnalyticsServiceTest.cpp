@@ -48,7 +48,7 @@ protected:
               ("tw-analytics-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
                "-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
-        Clock::Install(clock);
+        Clock::Install(clock.get());
     }
     void TearDown() override {
         Clock::Install(nullptr);
@@ -240,17 +240,17 @@ TEST_F(FileAnalyticsTest, ReportingNeverWaitsForTheDiskAndTheQueueIsBounded) {
 }
 
 TEST(AnalyticsInstanceTest, DiscardsUntilInstalledAndNeverDangles) {
-    AnalyticsService::Instance().ReportEvent("login", {});
+    AnalyticsService::Current().ReportEvent("login", {});
     {
         MemoryAnalyticsService memory;
         AnalyticsService::Install(&memory);
-        AnalyticsService::Instance().ReportEvent("login", {{"coins", 5}});
+        AnalyticsService::Current().ReportEvent("login", {{"coins", 5}});
         ASSERT_EQ(memory.Events().size(), 1u);
         EXPECT_EQ(memory.Events()[0].params, (AnalyticsParams{{"coins", 5}}));
     }
     // The service is gone; reporting falls back to discarding instead of a dead object.
-    EXPECT_EQ(dynamic_cast<MemoryAnalyticsService*>(&AnalyticsService::Instance()), nullptr);
-    AnalyticsService::Instance().ReportEvent("login", {});
+    EXPECT_EQ(dynamic_cast<MemoryAnalyticsService*>(&AnalyticsService::Current()), nullptr);
+    AnalyticsService::Current().ReportEvent("login", {});
 }
 
 TEST(AnalyticsParamsTest, AKeyAddedAgainKeepsItsPlace) {

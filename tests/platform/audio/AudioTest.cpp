@@ -25,8 +25,8 @@ using Stored = std::optional<PrefStore::Value>;
 
 class SoundSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { PlayerPrefs::Install(store.get()); }
-    void TearDown() override { PlayerPrefs::Install(nullptr); }
+    void SetUp() override { PrefStore::Install(store.get()); }
+    void TearDown() override { PrefStore::Install(nullptr); }
     void Put(const char* key, const Stored& value) {
         if (!value) return;
         if (const int* i = std::get_if<int>(&*value))
@@ -60,7 +60,7 @@ TEST_F(SoundSettingsTest, StoredValuesReadBackAndBadOnesGiveTheDefaultWithOneLin
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.expectedVolume << " " << c.errors);
         store = PrefStore::InMemory();
-        PlayerPrefs::Install(store.get());
+        PrefStore::Install(store.get());
         Put(SoundSettings::kVolumeKey, c.volume);
         Put(SoundSettings::kMutedKey, c.muted);
         test::LogCapture log;

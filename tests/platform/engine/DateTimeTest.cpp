@@ -325,8 +325,8 @@ TEST_F(DateTimeClockTest, ReadsTheInstalledClock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offsetMinutes);
-        Clock::Install(
-            std::make_shared<FakeClock>(Utc(2026, 12, 23, 23, 30), minutes{c.offsetMinutes}));
+        FakeClock clock(Utc(2026, 12, 23, 23, 30), minutes{c.offsetMinutes});
+        Clock::Scope installed(&clock);
         EXPECT_EQ(DateTime::UtcNow().ToString(), "12/23/2026 23:30:00");
         EXPECT_EQ(DateTime::Now().ToString(), c.now);
         EXPECT_EQ(DateTime::Today().ToString(), c.today);
@@ -335,7 +335,7 @@ TEST_F(DateTimeClockTest, ReadsTheInstalledClock) {
 
 TEST_F(DateTimeClockTest, FollowsTheClockAsItMoves) {
     auto clock = std::make_shared<FakeClock>(Utc(2026, 12, 31, 23, 59), minutes{0});
-    Clock::Install(clock);
+    Clock::Install(clock.get());
     DateTime before = DateTime::Now();
     clock->Advance(seconds{90});
     EXPECT_EQ(DateTime::Now(), At(2027, 1, 1, 0, 0, 30));

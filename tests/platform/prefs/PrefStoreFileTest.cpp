@@ -180,7 +180,7 @@ TEST_F(PrefFileTest, DamagedFileIsMovedAsideWithItsSideFiles) {
     using namespace std::chrono;
     auto clock = std::make_shared<FakeClock>(
         time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min));
-    Clock::Install(clock);
+    Clock::Install(clock.get());
 
     for (const Damage& damage : kDamages) {
         SCOPED_TRACE(damage.name);
@@ -418,8 +418,8 @@ const Foreign kForeign[] = {
 
 TEST_F(PrefFileTest, ForeignFileIsMovedAsideAndAFreshStoreSaves) {
     using namespace std::chrono;
-    Clock::Install(std::make_shared<FakeClock>(
-        time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min)));
+    FakeClock clock(time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min));
+    Clock::Scope installed(&clock);
 
     for (const Foreign& foreign : kForeign) {
         SCOPED_TRACE(foreign.name);
@@ -455,13 +455,12 @@ TEST_F(PrefFileTest, ForeignFileIsMovedAsideAndAFreshStoreSaves) {
         EXPECT_EQ(raw.One("SELECT count(*) FROM sqlite_master WHERE type != 'table'"), "1");
         EXPECT_EQ(log_.Errors().size(), 1u);
     }
-    Clock::Install(nullptr);
 }
 
 TEST_F(PrefFileTest, FolderWhereASideFileBelongsIsMovedAsideAndTheStoreKept) {
     using namespace std::chrono;
-    Clock::Install(std::make_shared<FakeClock>(
-        time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min)));
+    FakeClock clock(time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min));
+    Clock::Scope installed(&clock);
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         SCOPED_TRACE(suffix);
         TempDir dir;
@@ -480,7 +479,6 @@ TEST_F(PrefFileTest, FolderWhereASideFileBelongsIsMovedAsideAndTheStoreKept) {
         EXPECT_EQ(RawDb(db).Rows("SELECT key, value FROM prefs ORDER BY key"),
                   (Rows{{"Coins", "1907"}, {"fresh", "1"}}));
     }
-    Clock::Install(nullptr);
 }
 
 }  // namespace

@@ -119,14 +119,14 @@ TEST(PrefStoreValues, ValuesSurviveReopen) {
 }
 
 TEST(PlayerPrefs, UsesTheInstalledStoreElseAMemoryOne) {
-    ASSERT_FALSE(PlayerPrefs::Installed());
+    ASSERT_FALSE(PrefStore::Installed());
     PlayerPrefs::SetInt("fallback", 1);
     EXPECT_EQ(PlayerPrefs::GetInt("fallback"), 1);
 
     auto store = PrefStore::InMemory();
-    PlayerPrefs::Install(store.get());
-    EXPECT_TRUE(PlayerPrefs::Installed());
-    EXPECT_EQ(&PlayerPrefs::Store(), store.get());
+    PrefStore::Install(store.get());
+    EXPECT_TRUE(PrefStore::Installed());
+    EXPECT_EQ(&PrefStore::Current(), store.get());
     PlayerPrefs::SetString("hero", "Wick");
     PlayerPrefs::SetInt("level", 3);
     PlayerPrefs::DeleteKey("level");
@@ -135,8 +135,8 @@ TEST(PlayerPrefs, UsesTheInstalledStoreElseAMemoryOne) {
     EXPECT_FALSE(store->HasKey("level"));
     EXPECT_FALSE(PlayerPrefs::HasKey("fallback"));
 
-    PlayerPrefs::Install(nullptr);
-    EXPECT_FALSE(PlayerPrefs::Installed());
+    PrefStore::Install(nullptr);
+    EXPECT_FALSE(PrefStore::Installed());
     EXPECT_FALSE(PlayerPrefs::HasKey("hero"));
     EXPECT_EQ(PlayerPrefs::GetInt("fallback"), 1);
 }

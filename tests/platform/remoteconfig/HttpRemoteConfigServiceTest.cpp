@@ -29,7 +29,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        Clock::Install(clock);
+        Clock::Install(clock.get());
     }
     void TearDown() override {
         Clock::Install(nullptr);
