@@ -1,8 +1,79 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/AppOptions.h"
+#include "app/Replay.h"
+#include "platform/engine/Backend.h"
+#include "platform/engine/Service.h"
+
 namespace tw {
 
-// The whole program: command line, data folder, store, engine, backend. Returns the exit code.
+class Assets;
+class Engine;
+class PrefStore;
+class TouchScript;
+
+// One run of the game: Start sets up the data folder, the log, the services, the engine and
+// its first scene; then the backend runs frames (a native loop, or the browser's); Finish
+// reports, saves and tears down in reverse.
+class App {
+public:
+    explicit App(AppOptions options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // False: the run cannot start; exitCode() says with what.
+    bool Start();
+    Engine& engine() { return *engine_; }
+    Backend& backend() { return *backend_; }
+    const RunOptions& runOptions() const { return run_; }
+    // After the backend closed with `code`: the bot's report, the recording, the replay's
+    // verdict, the state dump, then the teardown. Returns the process's exit code.
+    int Finish(int code);
+    int exitCode() const { return exitCode_; }
+
+private:
+    bool LoadReplay();
+    bool OpenAssets();
+    void OpenDataFolder();
+    void InstallProcessServices();
+    void StartClock();
+    void PrepareFrames();
+    void AddRecorder();
+    void PrepareBackend();
+    int Report(int code);
+
+    AppOptions o_;
+    std::optional<Recording> replay_;
+    std::shared_ptr<Assets> assets_;
+    std::filesystem::path data_;
+    bool dataWritable_ = false;
+    uint64_t seed_ = 0;
+    int targetFrameRate_ = 60;
+    PrefStore* store_ = nullptr;
+    // The store, analytics, remote settings and the social stand-in outlive the engine.
+    ServiceScopes processServices_;
+    std::unique_ptr<Engine> engine_;
+    std::chrono::seconds utcOffset_{0};
+    // The game's clock and house ads read this engine: they go before it.
+    ServiceScopes engineServices_;
+    // Headless plays no sound; the log still shows what would have played.
+    ServiceScopes soundLog_;
+    RunOptions run_;
+    std::unique_ptr<TouchScript> script_;
+    std::unique_ptr<Autoplay> bot_;
+    std::unique_ptr<Player> player_;
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<Backend> backend_;
+    int exitCode_ = 0;
+};
+
+// The whole program: command line, then one App run in the native loop. Returns the exit code.
 int RunApp(int argc, char** argv);
 
 }  // namespace tw
