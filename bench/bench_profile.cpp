@@ -12,7 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/prefs/PrefStore.h"
 #include "profile/PlayerProfile.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 
 namespace {
 

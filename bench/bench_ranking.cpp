@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "effects/PlayerUIElement.h"
 #include "game/Game.h"
 #include "game/GameTypes.h"
 #include "meta/NicknamesGenerator.h"
+#include "meta/PlayerUIElement.h"
 #include "meta/RankingManager.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Debug.h"
@@ -20,7 +20,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Text.h"
 #include "profile/PlayerProfile.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 
 namespace {
 

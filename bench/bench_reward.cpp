@@ -14,7 +14,6 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
-#include "meta/Quest.h"
 #include "meta/RewardGiver.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
@@ -22,6 +21,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/RenderTypes.h"
 #include "profile/PlayerProfile.h"
+#include "profile/Quest.h"
 
 namespace {
 

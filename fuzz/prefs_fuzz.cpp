@@ -24,8 +24,6 @@
 
 #include "game/Game.h"
 #include "game/GameTypes.h"
-#include "meta/LadderPlayer.h"
-#include "meta/Quest.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
@@ -33,8 +31,10 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Random.h"
 #include "platform/prefs/PrefStore.h"
+#include "profile/LadderPlayer.h"
 #include "profile/PlayerProfile.h"
-#include "services/GameConfiguration.h"
+#include "profile/Quest.h"
+#include "settings/GameConfiguration.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefStore.h"
-#include "services/GameConfiguration.h"
 #include "services/Sounds.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 

@@ -11,13 +11,13 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "meta/DailyQuestsManager.h"
-#include "meta/LadderPlayer.h"
-#include "meta/Quest.h"
 #include "meta/RankingManager.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Screen.h"
+#include "profile/LadderPlayer.h"
 #include "profile/PlayerProfile.h"
+#include "profile/Quest.h"
 
 namespace tw {
 

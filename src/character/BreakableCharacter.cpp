@@ -5,9 +5,20 @@
 #include "character/RopeController.h"
 #include "character/TimeScaler.h"
 #include "effects/BlinkPanel.h"
+#include "platform/engine/Template.h"
 #include "services/Sounds.h"
 
 namespace tw {
+
+const Template* BreakableCharacter::FindTemplate(const std::vector<TemplateRef>& list,
+                                                 const std::string& name) {
+    for (const TemplateRef& t : list) {
+        if (!t) continue;
+        auto* c = t->root().GetComponent<BreakableCharacter>();
+        if (c && c->Name == name) return t.get();
+    }
+    return nullptr;
+}
 
 void BreakableCharacter::Reflect(TypeBuilder<BreakableCharacter>& b) {
     b.Field("Name", &BreakableCharacter::Name)

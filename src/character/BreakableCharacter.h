@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelDesignConfig.h"
+#include "character/LevelDesignConfig.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 
@@ -35,6 +35,9 @@ public:
     bool IsDead = false;
 
     static void Reflect(TypeBuilder<BreakableCharacter>& b);
+    // The first template in `list` whose character has exactly this name.
+    static const Template* FindTemplate(const std::vector<TemplateRef>& list,
+                                        const std::string& name);
     void Start() override;
 
     // Costs hit points; at 0 or below every part breaks off and the character is dead.

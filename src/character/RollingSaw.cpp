@@ -2,9 +2,8 @@
 
 #include "character/BreakableCharacter.h"
 #include "character/CameraControl.h"
-#include "game/Game.h"
-#include "game/GameManager.h"
-#include "game/LevelController.h"
+#include "character/LevelDesignConfig.h"
+#include "character/PlayedLevel.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Template.h"
 #include "platform/render/Renderers.h"
@@ -17,9 +16,7 @@ namespace {
 
 // No root, no manager or no character yet: nothing burns.
 bool CharacterIsBurning() {
-    Game* game = Game::Instance();
-    if (!game || !game->GameManager) return false;
-    BreakableCharacter* character = game->GameManager->character.get();
+    BreakableCharacter* character = PlayedLevel::Current().Character();
     return character && character->IsBurning;
 }
 
@@ -35,11 +32,10 @@ void RollingSaw::Reflect(TypeBuilder<RollingSaw>& b) {
 
 void RollingSaw::Start() {
     originalPosition = transform().position().xy();
-    Game* game = Game::Instance();
     // Without a level controller the saw keeps the tint of its template.
-    if (!game || !game->LevelController) return;
-    if (auto* sprite = GetComponent<SpriteRenderer>())
-        sprite->color = game->LevelController->LevelDesignConfig.SawColor;
+    const LevelDesignConfig* design = PlayedLevel::Current().Design();
+    if (!design) return;
+    if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->color = design->SawColor;
 }
 
 void RollingSaw::Update() {

@@ -7,7 +7,6 @@
 #include "effects/FadeIn.h"
 #include "effects/FramerateControl.h"
 #include "effects/Particle.h"
-#include "effects/PlayerUIElement.h"
 #include "effects/ProgressVisualizer.h"
 #include "effects/TextJumpUp.h"
 #include "effects/TextPulseOnEnabled.h"
@@ -26,7 +25,6 @@ void RegisterEffectTypes() {
     r.Register<ProgressVisualizer>("ProgressVisualizer");
     r.Register<DelayedDisabler>("DelayedDisabler");
     r.Register<SelfDestroyer>("SelfDestroyer");
-    r.Register<PlayerUIElement>("PlayerUIElement");
     r.Register<FramerateControl>("FramerateControl");
     r.Register<Particle>("Particle");
 }

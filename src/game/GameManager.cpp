@@ -18,8 +18,8 @@
 #include "platform/render/Text.h"
 #include "profile/PlayerProfile.h"
 #include "services/AnalyticSystem.h"
-#include "services/GameConfiguration.h"
 #include "services/Vibrator.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 
@@ -98,17 +98,7 @@ void GameManager::SetTexts() {
 }
 
 const Template* GameManager::GetCharacterByName(const std::string& name) const {
-    return FindCharacter(CharacterPrefabs, name);
-}
-
-const Template* GameManager::FindCharacter(const std::vector<TemplateRef>& list,
-                                           const std::string& name) {
-    for (const TemplateRef& t : list) {
-        if (!t) continue;
-        auto* c = t->root().GetComponent<BreakableCharacter>();
-        if (c && c->Name == name) return t.get();
-    }
-    return nullptr;
+    return BreakableCharacter::FindTemplate(CharacterPrefabs, name);
 }
 
 const Template* GameManager::ChosenCharacter() const {

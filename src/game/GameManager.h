@@ -79,9 +79,6 @@ public:
 
     bool RespawnCharacter();
     const Template* GetCharacterByName(const std::string& name) const;
-    // The first template in `list` whose character has exactly this name.
-    static const Template* FindCharacter(const std::vector<TemplateRef>& list,
-                                         const std::string& name);
     void LoadNextLevel();
     void ResetLevel();
 

@@ -9,7 +9,6 @@
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "meta/DailyQuestsManager.h"
-#include "meta/Quest.h"
 #include "meta/RankingManager.h"
 #include "meta/RateUs.h"
 #include "meta/RatingEventRewardGiver.h"
@@ -21,15 +20,17 @@
 #include "platform/engine/Template.h"
 #include "platform/prefs/PrefStore.h"
 #include "profile/PlayerProfile.h"
+#include "profile/Quest.h"
 #include "services/AdController.h"
 #include "services/AnalyticSystem.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
+#include "settings/SceneRoot.h"
 
 namespace tw {
 
 const GameConfiguration& GameManager::Configuration() const {
     if (const GameConfiguration* config = configuration.get()) return *config;
-    return Game::CurrentConfiguration();
+    return SceneRoot::Configuration();
 }
 
 namespace {
@@ -183,8 +184,7 @@ void GameManager::ReleaseRatingEventReward() {
 void GameManager::CheckShopToActivate() {
     shopActive = PlayerPrefs::HasKey(kShopActivatedKey);
     // Never switched off here: spending the coins or a remote switch-off keeps it.
-    if ((PlayerProfile::Coins() >= kShopUnlockCoins &&
-         Game::CurrentConfiguration().ShopEnabled()) ||
+    if ((PlayerProfile::Coins() >= kShopUnlockCoins && SceneRoot::Configuration().ShopEnabled()) ||
         shopActive) {
         if (GameObject* shop = ShopScreen.get()) shop->SetActive(true);
         shopActive = true;

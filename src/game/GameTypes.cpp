@@ -12,9 +12,9 @@
 #include "meta/MetaTypes.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/engine/Reflection.h"
-#include "services/GameConfiguration.h"
 #include "services/RemoteConfigManager.h"
 #include "services/SocialInitController.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 

@@ -13,8 +13,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderers.h"
 #include "profile/PlayerProfile.h"
-#include "services/GameConfiguration.h"
 #include "services/Sounds.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 

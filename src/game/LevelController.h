@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/LevelDesignConfig.h"
+#include "character/LevelDesignConfig.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 

@@ -38,7 +38,7 @@ void Sandbox::Spawn() {
     deadTime_ = 0;
     // The player's chosen character, else the first one.
     const Template* chosen =
-        GameManager::FindCharacter(characters, PlayerProfile::DefaultCharacterName());
+        BreakableCharacter::FindTemplate(characters, PlayerProfile::DefaultCharacterName());
     for (size_t i = 0; !chosen && i < characters.size(); ++i) chosen = characters[i].get();
     if (!chosen) return;
     GameObject* object = engine().Instantiate(*chosen, spawnPosition);

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "meta/Quest.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
+#include "profile/Quest.h"
 
 namespace tw {
 

@@ -2,6 +2,7 @@
 
 #include "meta/CoinsCounter.h"
 #include "meta/DailyQuestsManager.h"
+#include "meta/PlayerUIElement.h"
 #include "meta/QuestPanelRefresh.h"
 #include "meta/RankingManager.h"
 #include "meta/RateUs.h"
@@ -25,6 +26,7 @@ void RegisterMetaTypes() {
     r.Register<CoinsCounter>("CoinsCounter");
     r.Register<CoinsAnimatedCounter>("CoinsAnimatedCounter");
     r.Register<RankingManager>("RankingManager");
+    r.Register<PlayerUIElement>("PlayerUIElement");
     r.Register<RatingEventRewardGiver>("RatingEventRewardGiver");
     r.Register<ShopManager>("ShopManager");
     r.Register<StuffToBuy>("StuffToBuy");

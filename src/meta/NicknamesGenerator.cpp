@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "game/Game.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
+#include "settings/SceneRoot.h"
 
 namespace tw {
 
@@ -35,7 +35,8 @@ std::string Fault(const nlohmann::json& entry) {
 }
 
 std::vector<std::string> LoadForGame() {
-    if (Game* game = Game::Instance()) return NicknamesGenerator::Load(game->engine().assets());
+    if (const Assets* assets = SceneRoot::Current().SceneAssets())
+        return NicknamesGenerator::Load(*assets);
     return NicknamesGenerator::Load(Assets(Assets::Locate("", nullptr)));
 }
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "effects/PlayerUIElement.h"
-#include "game/Game.h"
 #include "meta/NicknamesGenerator.h"
+#include "meta/PlayerUIElement.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Random.h"
 #include "platform/render/Text.h"
 #include "profile/PlayerProfile.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
+#include "settings/SceneRoot.h"
 
 namespace tw {
 
@@ -53,7 +53,7 @@ void RankingManager::Reflect(TypeBuilder<RankingManager>& b) {
 
 const GameConfiguration& RankingManager::Configuration() const {
     if (const GameConfiguration* config = configuration.get()) return *config;
-    return Game::CurrentConfiguration();
+    return SceneRoot::Configuration();
 }
 
 void RankingManager::Start() {

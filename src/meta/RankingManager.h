@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "meta/LadderPlayer.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
+#include "profile/LadderPlayer.h"
 
 namespace tw {
 

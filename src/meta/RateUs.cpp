@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/Game.h"
 #include "meta/StorePage.h"
 #include "platform/device/SystemShell.h"
 #include "platform/engine/Debug.h"
@@ -13,7 +12,8 @@
 #include "platform/render/Image.h"
 #include "platform/render/Text.h"
 #include "services/AnalyticSystem.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
+#include "settings/SceneRoot.h"
 
 namespace tw {
 
@@ -89,7 +89,7 @@ void RateUsManager::AcceptNegativeFeedback() {
 }
 
 void RateUsManager::RateUs() {
-    OpenStorePage(StoreSettings.get(), Game::CurrentConfiguration().PlayStoreID());
+    OpenStorePage(StoreSettings.get(), SceneRoot::Configuration().PlayStoreID());
 }
 
 Button* RateUsManager::StarButton(int stars) const {

@@ -1,16 +1,16 @@
 #include "meta/RewardGiver.h"
 
-#include "game/Game.h"
 #include "meta/CoinsCounter.h"
-#include "meta/Quest.h"
 #include "meta/RewardCoins.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Text.h"
 #include "profile/PlayerProfile.h"
+#include "profile/Quest.h"
 #include "services/AdController.h"
 #include "services/AnalyticSystem.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
+#include "settings/SceneRoot.h"
 
 namespace tw {
 
@@ -27,10 +27,9 @@ void RewardGiver::Reflect(TypeBuilder<RewardGiver>& b) {
 
 void RewardGiver::OnEnable() {
     UpdateText();
-    Game* game = Game::Instance();
-    const bool offer = game && game->AdController() &&
-                       game->AdController()->RewardedVideoLoaded() &&
-                       Game::CurrentConfiguration().VideoAdsEnabled();
+    AdController* ads = SceneRoot::Current().Ads();
+    const bool offer =
+        ads && ads->RewardedVideoLoaded() && SceneRoot::Configuration().VideoAdsEnabled();
     if (CollectButton) CollectButton->SetActive(offer);
     if (MainButtonText) MainButtonText->text = offer ? "Double Reward" : "Collect";
 }
@@ -62,8 +61,7 @@ void RewardGiver::GiveReward() {
 
 void RewardGiver::GiveDoubleReward() {
     if (waitingForVideo_) return;
-    Game* game = Game::Instance();
-    if (Game::CurrentConfiguration().VideoAdsEnabled()) {
+    if (SceneRoot::Configuration().VideoAdsEnabled()) {
         AnalyticSystem::ReportDoubleRewardClickEvent();
         Ref<RewardGiver> self(this);
         auto paid = [self] {
@@ -74,7 +72,8 @@ void RewardGiver::GiveDoubleReward() {
         };
         // Set before asking: a video that closes at once pays inside the call.
         waitingForVideo_ = true;
-        if (game && game->AdController() && game->AdController()->TryShowLongVideoAd(paid)) {
+        AdController* ads = SceneRoot::Current().Ads();
+        if (ads && ads->TryShowLongVideoAd(paid)) {
             // A watched video starts the pacing over, as an ad break does.
             PlayerProfile::SetShortVideoAdDisplaysCount(0);
             PlayerProfile::SetLevelsPlayedAfterAd(0);

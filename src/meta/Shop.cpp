@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "character/CameraControl.h"
-#include "game/Game.h"
 #include "meta/ShopProduct.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
@@ -13,8 +12,9 @@
 #include "platform/render/Image.h"
 #include "platform/render/Text.h"
 #include "profile/PlayerProfile.h"
-#include "services/GameConfiguration.h"
 #include "services/Vibrator.h"
+#include "settings/GameConfiguration.h"
+#include "settings/SceneRoot.h"
 
 namespace tw {
 
@@ -63,7 +63,7 @@ void ShopManager::Start() {
 
 const GameConfiguration& ShopManager::Configuration() const {
     if (const GameConfiguration* config = configuration.get()) return *config;
-    return Game::CurrentConfiguration();
+    return SceneRoot::Configuration();
 }
 
 PriceList ShopManager::ParsePriceList(std::string_view text,

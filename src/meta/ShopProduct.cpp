@@ -1,22 +1,11 @@
 #include "meta/ShopProduct.h"
 
 #include "character/BreakableCharacter.h"
-#include "game/Game.h"
-#include "game/GameManager.h"
-#include "game/LevelController.h"
+#include "character/PlayedLevel.h"
 #include "platform/engine/Template.h"
 #include "profile/PlayerProfile.h"
 
 namespace tw {
-
-namespace {
-
-void Respawn() {
-    Game* game = Game::Instance();
-    if (GameManager* flow = game ? game->GameManager.get() : nullptr) flow->RespawnCharacter();
-}
-
-}  // namespace
 
 void CharacterProduct::Reflect(TypeBuilder<CharacterProduct>& b) {
     b.Field("CharacterName", &CharacterProduct::CharacterName)
@@ -27,20 +16,18 @@ void CharacterProduct::Reflect(TypeBuilder<CharacterProduct>& b) {
 
 void CharacterProduct::EnableProduct() {
     PlayerProfile::SetDefaultCharacterName(CharacterName);
-    Respawn();
+    PlayedLevel::Current().RespawnCharacter();
 }
 
 void CharacterProduct::DisableProduct() {
     PlayerProfile::SetDefaultCharacterName(kFallbackCharacter);
-    Respawn();
+    PlayedLevel::Current().RespawnCharacter();
 }
 
 void CharacterProduct::ToggleProduct() {
     PlayerProfile::SetDefaultCharacterName(CharacterName);
-    Respawn();
-    Game* game = Game::Instance();
-    if (LevelController* level = game ? game->LevelController.get() : nullptr)
-        level->LoadCurrentLevel();
+    PlayedLevel::Current().RespawnCharacter();
+    PlayedLevel::Current().ReloadLevel();
 }
 
 bool CharacterProduct::IsApplied() const {
@@ -49,10 +36,9 @@ bool CharacterProduct::IsApplied() const {
 
 std::string CharacterProduct::CharacterInPlay() {
     std::string name = PlayerProfile::DefaultCharacterName();
-    Game* game = Game::Instance();
-    const GameManager* flow = game ? game->GameManager.get() : nullptr;
-    if (!flow || GameManager::FindCharacter(flow->CharacterPrefabs, name)) return name;
-    const auto& list = flow->CharacterPrefabs;
+    const std::vector<TemplateRef>* characters = PlayedLevel::Current().CharacterTemplates();
+    if (!characters || BreakableCharacter::FindTemplate(*characters, name)) return name;
+    const auto& list = *characters;
     const auto* first =
         !list.empty() && list[0] ? list[0]->root().GetComponent<BreakableCharacter>() : nullptr;
     return first ? first->Name : std::string();

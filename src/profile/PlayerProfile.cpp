@@ -5,12 +5,12 @@
 #include <type_traits>
 #include <variant>
 
-#include "game/Game.h"
+#include "platform/analytics/AnalyticsService.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Math.h"
 #include "platform/prefs/PrefStore.h"
-#include "services/AnalyticSystem.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
+#include "settings/SceneRoot.h"
 
 namespace tw {
 
@@ -68,8 +68,8 @@ DateTime ReadDate(const char* key, DateTime fallback) {
 }
 
 int DefaultComplexity() {
-    Game* game = Game::Instance();
-    if (game && game->GameConfiguration) return game->GameConfiguration->LevelCompexity_default();
+    if (const GameConfiguration* settings = SceneRoot::Current().Settings())
+        return settings->LevelCompexity_default();
     Debug::LogError(
         "The profile loaded before the game's settings; using the shipped default complexity.");
     return GameConfiguration().LevelCompexity_default();
@@ -194,7 +194,7 @@ void Read(const ProfileKey& k, State& s) {
             } else if (k.missing == Missing::FirstLaunch) {
                 field = DateTime::UtcNow();
                 Write(k.key, k.stored, k.member, s);
-                AnalyticSystem::ReportFirstLaunchEvent();
+                AnalyticsService::Current().ReportEvent("firstLaunch", AnalyticsParams{});
             } else {
                 field = DateTime::MinValue();
                 Write(k.key, k.stored, k.member, s);

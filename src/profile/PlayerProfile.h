@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "meta/LadderPlayer.h"
-#include "meta/Quest.h"
 #include "platform/engine/DateTime.h"
+#include "profile/LadderPlayer.h"
+#include "profile/Quest.h"
 
 namespace tw {
 

@@ -1,6 +1,5 @@
 #include "services/AdController.h"
 
-#include "game/Game.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
@@ -9,7 +8,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "profile/PlayerProfile.h"
 #include "services/AnalyticSystem.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
+#include "settings/SceneRoot.h"
 
 namespace tw {
 
@@ -34,9 +34,8 @@ AdController::~AdController() {
 }
 
 const GameConfiguration& AdController::RootConfiguration() const {
-    Game* game = Game::Instance();
-    if (!(game && game->GameConfiguration) && gameConfiguration) return *gameConfiguration;
-    return Game::CurrentConfiguration();
+    if (!SceneRoot::Current().Settings() && gameConfiguration) return *gameConfiguration;
+    return SceneRoot::Configuration();
 }
 
 bool AdController::TryShowInterstitial(int levelsPlayedInOneSession, Continuation callback) {

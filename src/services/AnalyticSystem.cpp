@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "game/Game.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Math.h"
 #include "profile/PlayerProfile.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
+#include "settings/SceneRoot.h"
 
 namespace tw {
 
@@ -19,10 +19,9 @@ namespace {
 
 // An event must still go out before the root exists or while it lacks its settings.
 const GameConfiguration& CurrentConfiguration() {
-    Game* game = Game::Instance();
-    if (game != nullptr && game->GameConfiguration) return *game->GameConfiguration;
+    if (const GameConfiguration* settings = SceneRoot::Current().Settings()) return *settings;
     static const GameConfiguration defaults;
-    Debug::LogError(game == nullptr
+    Debug::LogError(!SceneRoot::Installed()
                         ? "Analytics: no game root; reporting the default configuration."
                         : "Analytics: the game root has no configuration; reporting the defaults.");
     return defaults;
@@ -86,10 +85,6 @@ void AnalyticSystem::ReportLevelAdStartEvent(int currentLevelIndex) {
 
 void AnalyticSystem::ReportLevelAdFinishEvent(int currentLevelIndex) {
     Report("levelAdFinish", With(CollectGlobalParameters(), "levelIndex", currentLevelIndex));
-}
-
-void AnalyticSystem::ReportFirstLaunchEvent() {
-    Report("firstLaunch", AnalyticsParams{});
 }
 
 void AnalyticSystem::ReportUserRatingPopupShowed() {

@@ -21,7 +21,6 @@ public:
     static void ReportLevelAdStartEvent(int currentLevelIndex);
     static void ReportLevelAdFinishEvent(int currentLevelIndex);
     // Without the global parameters: it is sent while the profile is still loading.
-    static void ReportFirstLaunchEvent();
     static void ReportUserRatingPopupShowed();
     // 1 to 5 stars.
     static void ReportUserRating(int rating);

@@ -10,7 +10,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/MainThreadQueue.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 

@@ -22,7 +22,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderers.h"
 #include "profile/PlayerProfile.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 namespace {

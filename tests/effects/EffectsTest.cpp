@@ -8,7 +8,6 @@
 #include "effects/EffectTypes.h"
 #include "effects/FadeIn.h"
 #include "effects/FramerateControl.h"
-#include "effects/PlayerUIElement.h"
 #include "effects/ProgressVisualizer.h"
 #include "effects/TextJumpUp.h"
 #include "effects/TextPulseOnEnabled.h"
@@ -93,10 +92,6 @@ TEST_F(EffectsTest, EveryEffectLoadsItsFieldsByName) {
        "children": [{"name": "Fill", "components": [{"type": "Image"}]}]},
       {"name": "Toast", "components": [{"type": "DelayedDisabler", "disableTime": 2.5}]},
       {"name": "Smoke", "components": [{"type": "SelfDestroyer", "DestroyDelay": 4}]},
-      {"name": "Row", "components": [
-         {"type": "PlayerUIElement", "NameText": "Row/Name", "RatingText": "Row/Rating"}],
-       "children": [{"name": "Name", "components": [{"type": "Text"}]},
-                    {"name": "Rating", "components": [{"type": "Text"}]}]},
       {"name": "Fps", "components": [
          {"type": "FramerateControl", "TargetFPS": 30, "DisplayFPSCounter": true}]}
     ]})");
@@ -122,14 +117,6 @@ TEST_F(EffectsTest, EveryEffectLoadsItsFieldsByName) {
     auto* fps = Get<FramerateControl>("Fps");
     EXPECT_EQ(fps->TargetFPS, 30);
     EXPECT_TRUE(fps->DisplayFPSCounter);
-
-    // A ladder row made from another points at its own labels, not the original's.
-    GameObject* row = engine.Find("Row");
-    GameObject* copy = engine.Instantiate(*row, {0, 0, 0});
-    auto* element = copy->GetComponent<PlayerUIElement>();
-    ASSERT_NE(element->NameText.get(), nullptr);
-    EXPECT_EQ(&element->NameText->gameObject(), &copy->transform().Find("Name")->gameObject());
-    EXPECT_EQ(&element->RatingText->gameObject(), &copy->transform().Find("Rating")->gameObject());
 }
 
 TEST_F(EffectsTest, BlinkPanelFlashFadesOnceAndARequestDuringItIsIgnored) {

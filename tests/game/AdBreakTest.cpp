@@ -3,7 +3,7 @@
 #include "game/LevelFixture.h"
 #include "platform/ads/FakeAdService.h"
 #include "services/AdController.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 namespace {

@@ -8,7 +8,7 @@
 #include "game/LevelController.h"
 #include "platform/engine/Engine.h"
 #include "services/AdController.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 #include "support/LogCapture.h"
 
 namespace tw {

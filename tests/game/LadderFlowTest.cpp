@@ -2,11 +2,11 @@
 
 #include "game/LevelFixture.h"
 #include "meta/CoinsCounter.h"
-#include "meta/LadderPlayer.h"
 #include "meta/MetaTypes.h"
 #include "meta/RankingManager.h"
 #include "meta/RatingEventRewardGiver.h"
-#include "services/GameConfiguration.h"
+#include "profile/LadderPlayer.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 namespace {

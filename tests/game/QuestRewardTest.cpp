@@ -4,12 +4,12 @@
 #include "meta/CoinsCounter.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/MetaTypes.h"
-#include "meta/Quest.h"
 #include "meta/RewardCoins.h"
 #include "meta/RewardGiver.h"
 #include "platform/ads/FakeAdService.h"
+#include "profile/Quest.h"
 #include "services/AdController.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 namespace {

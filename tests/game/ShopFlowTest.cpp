@@ -10,7 +10,7 @@
 #include "meta/Shop.h"
 #include "meta/ShopProduct.h"
 #include "platform/prefs/PrefStore.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 
 namespace tw {
 namespace {

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "effects/PlayerUIElement.h"
-#include "meta/LadderPlayer.h"
+#include <nlohmann/json.hpp>
+
 #include "meta/MetaTypes.h"
 #include "meta/NicknamesGenerator.h"
+#include "meta/PlayerUIElement.h"
 #include "meta/RankingManager.h"
 #include "platform/engine/Random.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Text.h"
+#include "profile/LadderPlayer.h"
 #include "profile/ProfileFixture.h"
 
 namespace tw {
@@ -125,6 +127,20 @@ protected:
 
     RankingManager* ladder = nullptr;
 };
+
+TEST_F(RankingTest, ALadderRowCopiedFromAnotherPointsAtItsOwnLabels) {
+    auto scene = nlohmann::json::parse(R"({"objects": [
+      {"name": "Row", "components": [
+         {"type": "PlayerUIElement", "NameText": "Row/Name", "RatingText": "Row/Rating"}],
+       "children": [{"name": "Name", "components": [{"type": "Text"}]},
+                    {"name": "Rating", "components": [{"type": "Text"}]}]}]})");
+    ASSERT_TRUE(engine.BuildScene(scene, "ladder row"));
+    GameObject* copy = engine.Instantiate(*engine.Find("Row"), {0, 0, 0});
+    auto* element = copy->GetComponent<PlayerUIElement>();
+    ASSERT_NE(element->NameText.get(), nullptr);
+    EXPECT_EQ(&element->NameText->gameObject(), &copy->transform().Find("Name")->gameObject());
+    EXPECT_EQ(&element->RatingText->gameObject(), &copy->transform().Find("Rating")->gameObject());
+}
 
 TEST_F(RankingTest, ARivalClimbsThroughItsWindowToItsTarget) {
     LadderPlayer rival("Punk", 28, Local(23, 8), Local(23, 22));

@@ -11,7 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/prefs/PrefStore.h"
 #include "profile/PlayerProfile.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 #include "support/LogCapture.h"
 
 namespace tw::test {

@@ -14,7 +14,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "profile/PlayerProfile.h"
 #include "services/AnalyticSystem.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 #include "support/LogCapture.h"
 
 namespace tw {
@@ -119,18 +119,6 @@ TEST_F(AnalyticSystemTest, TheShippedConfigVersionIsTheTextZero) {
     const AnalyticsParams& params = events.back().params;
     ASSERT_NE(params.Find("configVersion"), nullptr);
     EXPECT_EQ(*params.Find("configVersion"), AnalyticsValue{"0"});
-}
-
-TEST_F(AnalyticSystemTest, FirstLaunchIsEmptyAndTouchesNeitherProfileNorSettings) {
-    game->GameConfiguration = nullptr;
-    AnalyticSystem::ReportFirstLaunchEvent();
-    auto events = analytics.Events();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].name, "firstLaunch");
-    EXPECT_TRUE(events[0].params.empty());
-    // Reading the profile would have loaded it, which stores the first-launch date.
-    EXPECT_FALSE(PlayerPrefs::HasKey("FirstLaunchDate"));
-    EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST_F(AnalyticSystemTest, TheVeryFirstRunReportsDayZeroAfterTheFirstLaunchEvent) {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 #include "support/LogCapture.h"
 
 namespace tw {

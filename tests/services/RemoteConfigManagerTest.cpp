@@ -19,7 +19,7 @@
 #include "platform/remoteconfig/GermanLocale.h"
 #include "platform/remoteconfig/HttpRemoteConfigService.h"
 #include "platform/remoteconfig/LocalServer.h"
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 #include "support/LogCapture.h"
 
 namespace tw {

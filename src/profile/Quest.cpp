@@ -1,4 +1,4 @@
-#include "meta/Quest.h"
+#include "profile/Quest.h"
 
 #include "platform/engine/Math.h"
 #include "profile/PlayerProfile.h"

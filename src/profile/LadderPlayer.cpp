@@ -1,4 +1,4 @@
-#include "meta/LadderPlayer.h"
+#include "profile/LadderPlayer.h"
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Random.h"

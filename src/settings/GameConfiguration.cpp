@@ -1,4 +1,4 @@
-#include "services/GameConfiguration.h"
+#include "settings/GameConfiguration.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -89,7 +89,7 @@ const std::vector<GameConfiguration::Setting>& GameConfiguration::Settings() {
 #define TW_SETTING(T, field, Accessor, construction, remote, description) \
     Setting{#field, &G::field, remote, description},
     static const std::vector<Setting> rows = {
-#include "services/GameConfigurationSettings.h"
+#include "settings/GameConfigurationSettings.h"
     };
 #undef TW_SETTING
 #undef TW_LOCAL

@@ -33,7 +33,7 @@ public:
     void Set##Accessor(T v) {                                               \
         field = std::move(v);                                               \
     }
-#include "services/GameConfigurationSettings.h"
+#include "settings/GameConfigurationSettings.h"
 #undef TW_SETTING
 
     // A value as the remote service hands it over, already converted to the field's type.
@@ -43,7 +43,7 @@ public:
 #define TW_LOCAL 0
 #define TW_SETTING(T, field, Accessor, construction, remote, description) +remote
     static constexpr int kRemoteCount = 0
-#include "services/GameConfigurationSettings.h"
+#include "settings/GameConfigurationSettings.h"
         ;
 #undef TW_SETTING
 #undef TW_LOCAL
@@ -102,7 +102,7 @@ public:
 
 private:
 #define TW_SETTING(T, field, Accessor, construction, remote, description) T field = construction;
-#include "services/GameConfigurationSettings.h"
+#include "settings/GameConfigurationSettings.h"
 #undef TW_SETTING
 };
 

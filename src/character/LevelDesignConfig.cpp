@@ -1,4 +1,4 @@
-#include "game/LevelDesignConfig.h"
+#include "character/LevelDesignConfig.h"
 
 #include <nlohmann/json.hpp>
 
