@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class CommandLineTest : public ::testing::Test {
 protected:
@@ -31,10 +39,7 @@ protected:
                               " --data-dir " + (data / "d").string() + " > " + out.string() +
                               " 2>&1";
         int status = std::system(command.c_str());
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out)};
     }
     fs::path data;
 };
@@ -86,6 +91,48 @@ TEST_F(CommandLineTest, ALogOfUnknownSizeIsNotRotated) {
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::is_directory(data / "d" / "tumblewick.log"));
     EXPECT_FALSE(fs::exists(data / "d" / "tumblewick.log.1"));
+}
+
+// Past 4 MiB the earlier runs' log moves aside whole, over the one moved aside before it, and
+// this run's log starts afresh; up to 4 MiB the run adds to it.
+TEST_F(CommandLineTest, ALogPastFourMebibytesIsRotatedWholeAndANewOneStarted) {
+    constexpr size_t kLimit = 4u * 1024 * 1024;
+    const fs::path folder = data / "d", log = folder / "tumblewick.log",
+                   rotated = folder / "tumblewick.log.1";
+    const std::string older = "a run before the last rotation\n";
+    struct Case {
+        const char* name;
+        size_t size;
+        bool rotates;
+    };
+    const Case cases[] = {
+        {"at the limit", kLimit, false},
+        {"a byte past it", kLimit + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        // Whole lines, the last one cut off, as a run killed while writing it leaves it.
+        std::string previous(c.size, '.');
+        for (size_t i = 79; i + 1 < c.size; i += 80) previous[i] = '\n';
+        std::ofstream(log, std::ios::binary) << previous;
+        std::ofstream(rotated, std::ios::binary) << older;
+
+        Result r = Run("--headless --frames 1");
+        EXPECT_EQ(r.code, 0) << r.output;
+        const std::string now = ReadFile(log);
+        const std::string thisRun = c.rotates ? now : now.substr(std::min(now.size(), c.size));
+        // Compared whole, not printed: a failure would print megabytes.
+        const std::string aside = ReadFile(rotated);
+        EXPECT_TRUE(aside == (c.rotates ? previous : older)) << aside.size() << " bytes aside";
+        if (!c.rotates) {
+            EXPECT_TRUE(now.compare(0, c.size, previous) == 0) << now.size() << " bytes in the log";
+        }
+        EXPECT_TRUE(thisRun.starts_with("Tumblewick starting: ")) << thisRun.substr(0, 200);
+        EXPECT_TRUE(thisRun.ends_with("Tumblewick stopped.\n")) << thisRun.substr(0, 200);
+        EXPECT_LT(thisRun.size(), 4096u);
+    }
 }
 
 TEST_F(CommandLineTest, TheAssetCheckFailsOnEngineSettingsOutOfRange) {

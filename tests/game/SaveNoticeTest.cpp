@@ -7,29 +7,16 @@
 #include "platform/render/RectTransform.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Text.h"
+#include "support/ForwardingStore.h"
 
 namespace tw {
 namespace {
 
 // A memory store that says why it cannot save, as the test tells it.
-class TroubledStore final : public PrefStore {
+class TroubledStore final : public test::ForwardingStore {
 public:
     std::string problem;
-    bool HasKey(std::string_view k) const override { return mem_->HasKey(k); }
-    int GetInt(std::string_view k, int d) const override { return mem_->GetInt(k, d); }
-    std::string GetString(std::string_view k, std::string_view d) const override {
-        return mem_->GetString(k, d);
-    }
-    void SetInt(std::string_view k, int v) override { mem_->SetInt(k, v); }
-    void SetString(std::string_view k, std::string_view v) override { mem_->SetString(k, v); }
-    void DeleteKey(std::string_view k) override { mem_->DeleteKey(k); }
-    void Flush() override {}
-    bool FlushAndWait() override { return true; }
-    void Close() override {}
     std::string SaveProblem() const override { return problem; }
-
-private:
-    std::unique_ptr<PrefStore> mem_ = PrefStore::InMemory();
 };
 
 TEST(SaveNoticeTest, ShowsWhyProgressCannotBeSavedWhileItCannot) {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Random.h"
 #include "profile/ProfileFixture.h"
+#include "support/ForwardingStore.h"
 
 namespace tw {
 namespace {
@@ -101,34 +102,22 @@ TEST_F(ProfileTest, NoStoredLadderMeansAnEmptyOneAndNothingWritten) {
 }
 
 // Counts what the profile hands the store under the ladder's keys.
-class LadderWrites final : public PrefStore {
+class LadderWrites final : public test::ForwardingStore {
 public:
-    explicit LadderWrites(PrefStore& inner) : inner_(inner) {}
+    using ForwardingStore::ForwardingStore;
     int count = 0;
 
-    bool HasKey(std::string_view key) const override { return inner_.HasKey(key); }
-    int GetInt(std::string_view key, int fallback) const override {
-        return inner_.GetInt(key, fallback);
-    }
-    std::string GetString(std::string_view key, std::string_view fallback) const override {
-        return inner_.GetString(key, fallback);
-    }
     void SetInt(std::string_view key, int value) override {
         Count(key);
-        inner_.SetInt(key, value);
+        ForwardingStore::SetInt(key, value);
     }
     void SetString(std::string_view key, std::string_view value) override {
         Count(key);
-        inner_.SetString(key, value);
+        ForwardingStore::SetString(key, value);
     }
-    void DeleteKey(std::string_view key) override { inner_.DeleteKey(key); }
-    void Flush() override {}
-    bool FlushAndWait() override { return true; }
-    void Close() override {}
 
 private:
     void Count(std::string_view key) { count += key.starts_with("EnemyPlayer"); }
-    PrefStore& inner_;
 };
 
 TEST_F(ProfileTest, TheLadderIsWrittenOnlyWhenItChanged) {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Math.h"
 #include "profile/ProfileFixture.h"
+#include "support/ForwardingStore.h"
 
 namespace tw {
 namespace {
@@ -12,36 +13,33 @@ using test::ProfileTest;
 
 // Records what reaches the store: every read counted, each key read named once when first
 // touched, and the keys written, in order.
-class RecordingStore final : public PrefStore {
+class RecordingStore final : public test::ForwardingStore {
 public:
-    explicit RecordingStore(PrefStore& inner) : inner_(inner) {}
+    using ForwardingStore::ForwardingStore;
     mutable int reads = 0;
     mutable std::vector<std::string> read;
     std::vector<std::string> written;
-    bool HasKey(std::string_view k) const override { return Read(k), inner_.HasKey(k); }
-    int GetInt(std::string_view k, int d) const override { return Read(k), inner_.GetInt(k, d); }
+    bool HasKey(std::string_view k) const override { return Read(k), ForwardingStore::HasKey(k); }
+    int GetInt(std::string_view k, int d) const override {
+        return Read(k), ForwardingStore::GetInt(k, d);
+    }
     std::string GetString(std::string_view k, std::string_view d) const override {
-        return Read(k), inner_.GetString(k, d);
+        return Read(k), ForwardingStore::GetString(k, d);
     }
     void SetInt(std::string_view k, int v) override {
         written.emplace_back(k);
-        inner_.SetInt(k, v);
+        ForwardingStore::SetInt(k, v);
     }
     void SetString(std::string_view k, std::string_view v) override {
         written.emplace_back(k);
-        inner_.SetString(k, v);
+        ForwardingStore::SetString(k, v);
     }
-    void DeleteKey(std::string_view k) override { inner_.DeleteKey(k); }
-    void Flush() override {}
-    bool FlushAndWait() override { return true; }
-    void Close() override {}
 
 private:
     void Read(std::string_view k) const {
         ++reads;
         if (std::find(read.begin(), read.end(), k) == read.end()) read.emplace_back(k);
     }
-    PrefStore& inner_;
 };
 
 TEST_F(ProfileTest, LoadAndSaveUseEveryKeyInTheirOwnOrders) {
@@ -300,40 +298,35 @@ TEST_F(ProfileTest, HostileStoredCountsAreHeldToTheirRangesWithALine) {
 
 // A store that cannot read its file at first: it answers as if empty and keeps what the
 // game sets in memory; once "read", the file's values fill every key the game has not set.
-class LateStore final : public PrefStore {
+class LateStore final : public test::ForwardingStore {
 public:
-    explicit LateStore(PrefStore& file) : file_(file) {}
+    explicit LateStore(PrefStore& file) : ForwardingStore(file) {}
     bool read = false;
     bool HasKey(std::string_view k) const override {
-        return set_.count(std::string(k)) || (read && file_.HasKey(k));
+        return set_.count(std::string(k)) || (read && Inner().HasKey(k));
     }
     int GetInt(std::string_view k, int d) const override {
-        return set_.count(std::string(k)) ? mem_->GetInt(k, d) : read ? file_.GetInt(k, d) : d;
+        return set_.count(std::string(k)) ? mem_->GetInt(k, d) : read ? Inner().GetInt(k, d) : d;
     }
     std::string GetString(std::string_view k, std::string_view d) const override {
         return set_.count(std::string(k)) ? mem_->GetString(k, d)
-               : read                     ? file_.GetString(k, d)
+               : read                     ? Inner().GetString(k, d)
                                           : std::string(d);
     }
     void SetInt(std::string_view k, int v) override {
         set_.insert(std::string(k));
         mem_->SetInt(k, v);
-        if (read) file_.SetInt(k, v);
+        if (read) Inner().SetInt(k, v);
     }
     void SetString(std::string_view k, std::string_view v) override {
         set_.insert(std::string(k));
         mem_->SetString(k, v);
-        if (read) file_.SetString(k, v);
+        if (read) Inner().SetString(k, v);
     }
-    void DeleteKey(std::string_view k) override { file_.DeleteKey(k); }
-    void Flush() override {}
-    bool FlushAndWait() override { return true; }
-    void Close() override {}
     bool Loaded() const override { return read; }
     size_t keysSetBeforeRead() const { return set_.size(); }
 
 private:
-    PrefStore& file_;
     std::unique_ptr<PrefStore> mem_ = PrefStore::InMemory();
     std::set<std::string> set_;
 };

@@ -31,6 +31,7 @@ public:
     // While none is installed: a memory-only one.
     static PrefStore& Fallback();
 
+    // A virtual added here is also forwarded by tests/support/ForwardingStore.h.
     virtual ~PrefStore() = default;
 
     virtual bool HasKey(std::string_view key) const = 0;

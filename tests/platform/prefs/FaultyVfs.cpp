@@ -39,18 +39,19 @@ struct FaultyHooks {
         f.base.pMethods = nullptr;
         f.owner = &owner;
         f.name = name;
-        const bool readOnly = name && owner.readOnlyFolder;
-        if (readOnly) {
-            if (!Exists(owner, name)) {
-                // unix tells a journal it may not create (EACCES) from any other failed open.
-                const int journal =
-                    SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL;
-                return flags & journal ? SQLITE_READONLY_DIRECTORY : SQLITE_CANTOPEN;
-            }
-            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        const bool folder = name && owner.readOnlyFolder, files = name && owner.readOnlyFiles;
+        const bool exists = (folder || files) && Exists(owner, name);
+        if (folder && !exists) {
+            // unix tells a journal it may not create (EACCES) from any other failed open.
+            const int journal =
+                SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL;
+            return flags & journal ? SQLITE_READONLY_DIRECTORY : SQLITE_CANTOPEN;
         }
+        // In both, a file that is there opens read-only, as unix reopens one after EACCES.
+        if (exists)
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
         int rc = owner.real_->xOpen(owner.real_, name, f.real(), flags, outFlags);
-        if (rc == SQLITE_OK && readOnly && outFlags) *outFlags = flags;
+        if (rc == SQLITE_OK && exists && outFlags) *outFlags = flags;
         // SQLite closes a file whose methods are set even when the open failed.
         if (f.real()->pMethods) f.base.pMethods = &kIo;
         return rc;

@@ -19,6 +19,11 @@ public:
     // A folder this process may not write, nor its files: they open read-only, side files
     // that are not there yet cannot be made, and writes, truncates and deletes fail.
     std::atomic<bool> readOnlyFolder{false};
+    // Files this process may not write, in a folder it may: a file that exists opens read-only
+    // (as the unix VFS reopens one after EACCES), so SQLite answers writes with SQLITE_READONLY;
+    // new files can still be made and any file deleted. The -shm SQLite opens itself, so it
+    // stays writable, as it is when SQLite makes it afresh beside a read-only database.
+    std::atomic<bool> readOnlyFiles{false};
     // Writing and growing a file fail with SQLITE_FULL; reading works.
     std::atomic<bool> diskFull{false};
     // Every read fails, as on a flaky disk.

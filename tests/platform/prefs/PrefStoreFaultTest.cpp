@@ -113,6 +113,31 @@ TEST_F(PrefFaultTest, ReadOnlyFolderAtStartLosesNoProgressAndSavesTheRunOnceWrit
     }
 }
 
+TEST_F(PrefFaultTest, ReadOnlyFileKeepsChangesInMemoryUntilWritable) {
+    SaveProgress(db_);
+    const std::string bytes = Bytes(db_);
+    log_.Clear();
+
+    vfs_.readOnlyFiles = true;
+    auto store = Open(db_);
+    EXPECT_EQ(store->Entries(), kSaved);
+    EXPECT_EQ(store->SaveProblem(), "the save file is read-only");
+    PlayARun(*store);
+    EXPECT_FALSE(store->FlushAndWait());
+    EXPECT_FALSE(store->FlushAndWait());
+    EXPECT_EQ(store->Entries(), kSavedAndRun);
+    EXPECT_EQ(Bytes(db_), bytes);
+    ASSERT_EQ(log_.Errors().size(), 1u);  // one line for the trouble, not one per retry
+    EXPECT_NE(log_.Errors()[0].find("read-only"), std::string::npos) << log_.Errors()[0];
+
+    vfs_.readOnlyFiles = false;
+    EXPECT_TRUE(store->FlushAndWait());
+    EXPECT_EQ(store->SaveProblem(), "");
+    store.reset();
+    EXPECT_EQ(Reopened(db_), kSavedAndRun);
+    EXPECT_EQ(log_.Errors().size(), 1u);
+}
+
 TEST_F(PrefFaultTest, FullDiskMidRunKeepsTheLastCommitSoundAndSavesOnceThereIsRoom) {
     SaveProgress(db_);
     auto store = Open(db_);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -266,30 +265,6 @@ TEST_F(PrefFileTest, FileLockedAtOpenIsWrittenOnceFree) {
               (Rows{{"ours", "2"}, {"theirs", "1"}}));
     EXPECT_EQ(raw.One("PRAGMA user_version"), "1");
     EXPECT_EQ(log_.Errors().size(), 1u);
-}
-
-TEST_F(PrefFileTest, ReadOnlyFileKeepsChangesInMemoryUntilWritable) {
-    {
-        auto store = Open();
-        store->SetInt("a", 1);
-    }
-    chmod(db_.c_str(), 0444);
-    if (std::ofstream(db_, std::ios::app).is_open())
-        GTEST_SKIP() << "running as root: a read-only mode does not stop writes here";
-
-    auto store = Open();
-    EXPECT_EQ(store->GetInt("a"), 1);
-    EXPECT_EQ(Count("read-only"), 1u);
-    store->SetInt("a", 2);
-    EXPECT_FALSE(store->FlushAndWait());
-    EXPECT_FALSE(store->FlushAndWait());
-    EXPECT_EQ(log_.Errors().size(), 1u);
-
-    // SQLite made its side files as read-only as the database: fix them all, as a player would.
-    for (const char* suffix : {"", "-wal", "-shm"}) chmod((db_.string() + suffix).c_str(), 0644);
-    EXPECT_TRUE(store->FlushAndWait());
-    store.reset();
-    EXPECT_EQ(RawDb(db_).One("SELECT value FROM prefs WHERE key = 'a'"), "2");
 }
 
 // Ways the saved file can be out of reach at start; each returns what gives it back.
