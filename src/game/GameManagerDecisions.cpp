@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "character/BreakableCharacter.h"
-#include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "meta/DailyQuestsManager.h"
@@ -47,10 +46,10 @@ struct AdClosedCallback {
 }  // namespace
 
 void GameManager::TryShowAdAndRespawnCharacter() {
-    Game* game = Game::Instance();
-    AdController* ads = game ? game->AdController() : nullptr;
-    bool adPath = !questCompletedLastLevel && !rateUsPopupShownLastLevel && game &&
-                  game->GameConfiguration && game->GameConfiguration->VideoAdsEnabled();
+    AdController* ads = SceneRoot::Current().Ads();
+    const GameConfiguration* settings = SceneRoot::Current().Settings();
+    bool adPath = !questCompletedLastLevel && !rateUsPopupShownLastLevel && settings &&
+                  settings->VideoAdsEnabled();
     if (adPath && ads) {
         auto record = std::make_shared<AdClosedCallback>();
         record->manager = this;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "character/BreakableCharacter.h"
-#include "game/Game.h"
+#include "character/PlayedLevel.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
@@ -59,10 +59,8 @@ void LevelController::Update() {
 void LevelController::LoadCurrentLevel() {
     ResetLevel();
     if (complexityOverride >= 0) currentLevelComplexity = complexityOverride;
-    Game* game = Game::Instance();
-    const tw::LevelDesignConfig& design = game && game->LevelController
-                                              ? game->LevelController->LevelDesignConfig
-                                              : LevelDesignConfig;
+    const tw::LevelDesignConfig* played = PlayedLevel::Current().Design();
+    const tw::LevelDesignConfig& design = played ? *played : LevelDesignConfig;
     if (GradientBackground* sky = BackgroundRenderer.get()) {
         sky->topColor = design.BackgroundTop;
         sky->bottomColor = design.BackgroundBottom;
@@ -170,9 +168,9 @@ void RockPainter::Reflect(TypeBuilder<RockPainter>& b) {
 }
 
 void RockPainter::Start() {
-    Game* game = Game::Instance();
-    if (!game || !game->LevelController) return;
-    const tw::LevelDesignConfig& design = game->LevelController->LevelDesignConfig;
+    const tw::LevelDesignConfig* played = PlayedLevel::Current().Design();
+    if (!played) return;
+    const tw::LevelDesignConfig& design = *played;
     if (auto* sprite = GetComponent<SpriteRenderer>())
         sprite->color = Place == RockPlace::Bottom ? design.RocksColorBottom : design.RocksColorTop;
 }
