@@ -312,6 +312,12 @@ int App::Finish(int code) {
     if (backend_) {
         backend_.reset();
         code = Report(code);
+        // The frame hooks watch the engine's interface: they go before the scene does.
+        run_ = RunOptions{};
+        recorder_.reset();
+        player_.reset();
+        bot_.reset();
+        script_.reset();
     }
     if (!o_.dumpState.empty() && !WriteStateDump(o_.dumpState)) code = 1;
     // Destruction steps may still save.
