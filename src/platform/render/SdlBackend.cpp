@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/audio/AudioRequestLog.h"
@@ -23,6 +24,7 @@
 #include "platform/render/PngWriter.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/UiSystem.h"
+#include "platform/render/WindowInput.h"
 
 namespace tw {
 
@@ -106,13 +108,17 @@ void Report(const char* what, std::vector<double>& ms) {
                 at(0.5), at(0.99), ms.back());
 }
 
-}  // namespace
+using Steady = std::chrono::steady_clock;
 
-int SdlBackend::Run(Engine& engine, const RunOptions& options) {
+double MsSince(Steady::time_point t) {
+    return std::chrono::duration<double, std::milli>(Steady::now() - t).count();
+}
+
+void SetHints(bool softwareRenderer) {
     // A touch must not also arrive as a mouse click.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (window_.softwareRenderer) {
+    if (softwareRenderer) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         // Present straight to the window (X11 shared memory), not through a GL texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -120,15 +126,74 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
         // round of the renderer's whole command pipeline.
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     }
-    SdlSession sdl;
+}
+
+}  // namespace
+
+struct SdlBackend::State {
+    State(const WindowOptions& w, Engine& e, const RunOptions& o)
+        : window(w), engine(e), options(o), timing(w.benchmarkFrames > 0) {}
+
+    bool Open();
+    bool OpenSdl();
+    void OpenSound();
+    bool OpenFonts();
+    bool OpenWindow();
+    bool OpenRenderer();
+    bool Over() const;
+    void FitScreen();
+    Vec2 WindowSize() const;
+    void HandleEvents();
+    void Carry(WindowAction action, const SDL_Event& e);
+    void ToggleMute();
+    void Step(float dt);
+    void DrawAndPresent();
+    void ReportBenchmark();
+    void WaitOutBudget() const;
+
+    const WindowOptions& window;
+    Engine& engine;
+    const RunOptions& options;
+    // Timing the benchmark: fixed frames, no vsync, no frame cap.
+    const bool timing;
+    SdlSession sdl;  // first in, last out: everything below draws or plays through it
+    SoundSettings sound;
+    std::optional<FontFiles> fonts;
+    std::unique_ptr<SdlRenderer> drawer;
+    Input* input = nullptr;
+    std::optional<WindowInput> windowInput;
+    TouchTracker tracker;
+    bool vsync = false;
+    std::vector<double> frameMs, drawMs, presentMs;
+    Uint64 frequency = 0, last = 0;
+    Steady::time_point started;
+    bool opened = false, minimised = false;
+    long frame = 0;
+    int code = 0;
+};
+
+bool SdlBackend::State::Open() {
+    SetHints(window.softwareRenderer);
+    if (!OpenSdl()) return false;
+    OpenSound();
+    if (!OpenFonts() || !OpenWindow() || !OpenRenderer()) return false;
+    input = &Input::Of(engine);
+    windowInput.emplace(UiSystem::Of(engine));
+    FitScreen();
+    frequency = SDL_GetPerformanceFrequency();
+    last = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool SdlBackend::State::OpenSdl() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         Debug::LogError(
             std::string("Cannot open a window: ") + SDL_GetError() +
             ". Run it where a display is available (DISPLAY set, or under xvfb-run), or "
             "use --headless.");
-        return 1;
+        return false;
     }
-    // Vibration goes to the rumble of the controllers opened below.
+    // Vibration goes to the rumble of the controllers opened as they are added.
     VibrationDevice::Install(&ControllerRumbleDevice::Desktop());
     sdl.rumble = true;
     // The store page and the share button reach the system's URL handler and clipboard.
@@ -139,236 +204,227 @@ int SdlBackend::Run(Engine& engine, const RunOptions& options) {
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
         Debug::LogError("No display to open a window on (SDL chose its " + driver +
                         " video driver). Set DISPLAY (or run under xvfb-run), or use --headless.");
-        return 1;
+        return false;
     }
     Debug::Log("Window on the " + driver + " video driver.");
+    return true;
+}
+
+void SdlBackend::State::OpenSound() {
     // Sound is not needed to play: without a card the game goes on silently.
     sdl.audio = std::make_unique<SdlAudioDevice>();
     sdl.audio->Open(engine.assets().root() / "sounds");
-    SoundSettings sound = SoundSettings::Load();
+    sound = SoundSettings::Load();
     AudioDevice* audio = sdl.audio.get();
-    if (!window_.soundLog.empty()) {
-        sdl.soundLog = std::make_unique<AudioRequestLog>(
-            *sdl.audio, window_.soundLog, [&engine] { return engine.time().time(); });
+    if (!window.soundLog.empty()) {
+        sdl.soundLog = std::make_unique<AudioRequestLog>(*sdl.audio, window.soundLog,
+                                                         [&e = engine] { return e.time().time(); });
         audio = sdl.soundLog.get();
     }
     audio->SetVolume(sound.Volume());
     audio->SetMuted(sound.muted);
     AudioDevice::Install(audio);
-    auto fonts = FindGameFonts();
-    if (!fonts) return 1;
+}
+
+bool SdlBackend::State::OpenFonts() {
+    fonts = FindGameFonts();
+    if (!fonts) return false;
     if (TTF_Init() != 0) {
         Debug::LogError(std::string("Cannot start SDL_ttf: ") + TTF_GetError() +
                         ". Install it with: sudo apt-get install libsdl2-ttf-2.0-0");
-        return 1;
+        return false;
     }
     sdl.ttf = true;
+    return true;
+}
 
+bool SdlBackend::State::OpenWindow() {
     sdl.window = SDL_CreateWindow("Tumblewick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(320, window_.width), std::max(180, window_.height),
+                                  std::max(320, window.width), std::max(180, window.height),
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!sdl.window) {
         Debug::LogError(std::string("Cannot create the game window: ") + SDL_GetError() + ".");
-        return 1;
+        return false;
     }
     SetWindowIcon(sdl.window);
-    bool timing = window_.benchmarkFrames > 0;
-    Uint32 flags = window_.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    return true;
+}
+
+bool SdlBackend::State::OpenRenderer() {
+    Uint32 flags = window.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     // The game may turn vsync off (a vsync count of 0); the benchmark always runs without.
-    bool vsync = !timing && engine.time().vSyncCount() > 0;
+    vsync = !timing && engine.time().vSyncCount() > 0;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, flags);
-    if (!sdl.renderer && !window_.softwareRenderer)
+    if (!sdl.renderer && !window.softwareRenderer)
         sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl.renderer) {
         Debug::LogError(std::string("Cannot create a renderer for the window: ") + SDL_GetError() +
                         ". Try --software-renderer.");
-        return 1;
+        return false;
     }
-    SdlRenderer drawer(sdl.renderer, *fonts);
-    if (!drawer.ok()) return 1;
+    drawer = std::make_unique<SdlRenderer>(sdl.renderer, *fonts);
+    return drawer->ok();
+}
 
-    Input& input = Input::Of(engine);
-    UiSystem& ui = UiSystem::Of(engine);
-    TouchTracker tracker;
-    PointerSources sources;
-    // The screen takes the window's shape; events come in window coordinates.
-    auto fitScreen = [&] {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(sdl.window, &w, &h);
-        Screen::SetWindow({static_cast<float>(w), static_cast<float>(h)});
-    };
-    auto design = [&](float wx, float wy) { return Screen::Current().WindowToDesign({wx, wy}); };
-    fitScreen();
+bool SdlBackend::State::Over() const {
+    return engine.quitRequested() || StopRequested().load() ||
+           (options.frames > 0 && frame >= options.frames);
+}
 
-    using Steady = std::chrono::steady_clock;
-    std::vector<double> frameMs, drawMs, presentMs;
-    Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    bool minimised = false;
-    long frame = 0;
-    int code = 0;
-    while (!engine.quitRequested() && !StopRequested().load() &&
-           (options.frames <= 0 || frame < options.frames)) {
-        auto started = Steady::now();
-        SDL_Event e;
-        std::vector<std::string> keysPressed;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_WINDOWEVENT) fitScreen();
-            switch (e.type) {
-                case SDL_QUIT:
-                    engine.Quit();
-                    break;
-                case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_ESCAPE) engine.Quit();
-                    if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) keysPressed.push_back("F3");
-                    if (e.key.keysym.sym == SDLK_m && !e.key.repeat) {
-                        sound.muted = !sound.muted;
-                        sound.SaveMuted();
-                        AudioDevice::Current().SetMuted(sound.muted);
-                        Debug::Log(sound.muted ? "Sound muted." : "Sound on.");
-                    }
-                    if (e.key.keysym.sym == SDLK_F11) {
-                        bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                        SDL_SetWindowFullscreen(sdl.window,
-                                                full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    }
-                    if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) {
-                        sources.spaceHeld = true;
-                        ui.PointerDown(TouchTracker::kSpaceId, Screen::Center());
-                    }
-                    break;
-                case SDL_KEYUP:
-                    if (e.key.keysym.sym == SDLK_SPACE) {
-                        sources.spaceHeld = false;
-                        ui.PointerUp(TouchTracker::kSpaceId, Screen::Center());
-                    }
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                        sources.mouseHeld = true;
-                        sources.mousePosition =
-                            design(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                        ui.PointerDown(TouchTracker::kMouseId, sources.mousePosition);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                        sources.mouseHeld = false;
-                        sources.mousePosition =
-                            design(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                        ui.PointerUp(TouchTracker::kMouseId, sources.mousePosition);
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which != SDL_TOUCH_MOUSEID)
-                        sources.mousePosition =
-                            design(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP: {
-                    int w = 0, h = 0;
-                    SDL_GetWindowSize(sdl.window, &w, &h);
-                    Vec2 p = design(e.tfinger.x * static_cast<float>(w),
-                                    e.tfinger.y * static_cast<float>(h));
-                    auto id = static_cast<long long>(e.tfinger.fingerId);
-                    int pointer = static_cast<int>(id & 0x3FFFFFFF);
-                    if (e.type == SDL_FINGERUP) {
-                        sources.fingers.erase(id);
-                        ui.PointerUp(pointer, p);
-                    } else {
-                        if (e.type == SDL_FINGERDOWN) ui.PointerDown(pointer, p);
-                        sources.fingers[id] = p;
-                    }
-                    break;
-                }
-                case SDL_CONTROLLERDEVICEADDED:
-                    if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
-                        sdl.controllers.push_back(c);
-                    break;
-                case SDL_CONTROLLERBUTTONDOWN:
-                case SDL_CONTROLLERBUTTONUP:
-                    if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
-                        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-                        sources.controllerAHeld = down;
-                        if (down)
-                            ui.PointerDown(TouchTracker::kControllerId, Screen::Center());
-                        else
-                            ui.PointerUp(TouchTracker::kControllerId, Screen::Center());
-                    }
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
-                    if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                        e.window.event == SDL_WINDOWEVENT_SHOWN)
-                        minimised = false;
-                    if (window_.onFocusChanged && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                                                   e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
-                        window_.onFocusChanged(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
-                    break;
-                default:
-                    break;
-            }
+Vec2 SdlBackend::State::WindowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+// The screen takes the window's shape; events come in window coordinates.
+void SdlBackend::State::FitScreen() {
+    Screen::SetWindow(WindowSize());
+}
+
+void SdlBackend::State::HandleEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT) FitScreen();
+        Carry(windowInput->Handle(e, WindowSize()), e);
+    }
+}
+
+void SdlBackend::State::Carry(WindowAction action, const SDL_Event& e) {
+    switch (action) {
+        case WindowAction::None:
+            break;
+        case WindowAction::Quit:
+            engine.Quit();
+            break;
+        case WindowAction::ToggleMute:
+            ToggleMute();
+            break;
+        case WindowAction::ToggleFullscreen: {
+            bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
         }
-        Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(now - last) / static_cast<float>(frequency);
-        last = now;
-        if (minimised) {
-            // Paused: no frame steps, and the time away is not counted on return.
-            SDL_Delay(50);
-            last = SDL_GetPerformanceCounter();
-            continue;
-        }
-        fitScreen();
-        // Touches go in before the frame, so its physics steps see a touch that just began.
-        input.SetTouches(tracker.Update(sources, Screen::Center()));
-        input.SetKeysPressed(std::move(keysPressed));
-        if (options.beforeFrame) options.beforeFrame(engine);
-        engine.Frame(timing ? 1.0f / 60.0f : dt);
-        ++frame;
-        if (!timing && (engine.time().vSyncCount() > 0) != vsync) {
-            vsync = !vsync;
-            if (SDL_RenderSetVSync(sdl.renderer, vsync ? 1 : 0) != 0)
-                Debug::Log(std::string("The renderer cannot switch vsync: ") + SDL_GetError());
-        }
-        auto t1 = Steady::now();
-        drawer.Draw(engine);
+        case WindowAction::Minimised:
+        case WindowAction::Restored:
+            minimised = action == WindowAction::Minimised;
+            break;
+        case WindowAction::FocusGained:
+        case WindowAction::FocusLost:
+            if (window.onFocusChanged) window.onFocusChanged(action == WindowAction::FocusGained);
+            break;
+        case WindowAction::ControllerAdded:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+                sdl.controllers.push_back(c);
+            break;
+    }
+}
+
+void SdlBackend::State::ToggleMute() {
+    sound.muted = !sound.muted;
+    sound.SaveMuted();
+    AudioDevice::Current().SetMuted(sound.muted);
+    Debug::Log(sound.muted ? "Sound muted." : "Sound on.");
+}
+
+void SdlBackend::State::Step(float dt) {
+    FitScreen();
+    // Touches go in before the frame, so its physics steps see a touch that just began.
+    input->SetTouches(tracker.Update(windowInput->sources(), Screen::Center()));
+    input->SetKeysPressed(windowInput->TakeKeysPressed());
+    if (options.beforeFrame) options.beforeFrame(engine);
+    engine.Frame(timing ? 1.0f / 60.0f : dt);
+    ++frame;
+    if (!timing && (engine.time().vSyncCount() > 0) != vsync) {
+        vsync = !vsync;
+        if (SDL_RenderSetVSync(sdl.renderer, vsync ? 1 : 0) != 0)
+            Debug::Log(std::string("The renderer cannot switch vsync: ") + SDL_GetError());
+    }
+    DrawAndPresent();
+    if (timing) {
+        frameMs.push_back(MsSince(started));
+        if (static_cast<int>(frameMs.size()) >= window.benchmarkFrames) ReportBenchmark();
+    }
+}
+
+void SdlBackend::State::DrawAndPresent() {
+    auto drawn = Steady::now();
+    drawer->Draw(engine);
+    if (timing) {
         // SDL queues draw commands until a flush: without one the timing would measure only
         // the queueing, and the present would be charged for the rasterising.
-        if (timing) SDL_RenderFlush(sdl.renderer);
-        auto t2 = Steady::now();
-        if (timing) drawMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-
-        if (!window_.screenshot.empty() &&
-            engine.time().unscaledTime() >= window_.screenshotAfter) {
-            code = SaveScreenshot(sdl.renderer, window_.screenshot) ? 0 : 1;
-            engine.Quit();
-        }
-        auto t3 = Steady::now();
-        SDL_RenderPresent(sdl.renderer);
-        if (timing)
-            presentMs.push_back(
-                std::chrono::duration<double, std::milli>(Steady::now() - t3).count());
-
-        if (timing) {
-            frameMs.push_back(
-                std::chrono::duration<double, std::milli>(Steady::now() - started).count());
-            if (static_cast<int>(frameMs.size()) >= window_.benchmarkFrames) {
-                Report("frame time", frameMs);
-                Report("  drawing", drawMs);
-                Report("  presenting", presentMs);
-                engine.Quit();
-            }
-            continue;
-        }
-        int target = engine.time().targetFrameRate();
-        if (target > 0) {
-            double spent = std::chrono::duration<double>(Steady::now() - started).count();
-            double budget = 1.0 / target;
-            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-        }
+        SDL_RenderFlush(sdl.renderer);
+        drawMs.push_back(MsSince(drawn));
     }
+    if (!window.screenshot.empty() && engine.time().unscaledTime() >= window.screenshotAfter) {
+        code = SaveScreenshot(sdl.renderer, window.screenshot) ? 0 : 1;
+        engine.Quit();
+    }
+    auto presented = Steady::now();
+    SDL_RenderPresent(sdl.renderer);
+    if (timing) presentMs.push_back(MsSince(presented));
+}
+
+void SdlBackend::State::ReportBenchmark() {
+    Report("frame time", frameMs);
+    Report("  drawing", drawMs);
+    Report("  presenting", presentMs);
+    engine.Quit();
+}
+
+void SdlBackend::State::WaitOutBudget() const {
+    int target = engine.time().targetFrameRate();
+    if (timing || target <= 0) return;
+    double spent = std::chrono::duration<double>(Steady::now() - started).count();
+    double budget = 1.0 / target;
+    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+}
+
+SdlBackend::SdlBackend(WindowOptions window) : window_(std::move(window)) {}
+
+SdlBackend::~SdlBackend() = default;
+
+bool SdlBackend::Open(Engine& engine, const RunOptions& options) {
+    // SDL is process-wide: a previous run's session ends before this one starts.
+    state_.reset();
+    state_ = std::make_unique<State>(window_, engine, options);
+    state_->opened = state_->Open();
+    return state_->opened;
+}
+
+bool SdlBackend::Frame() {
+    if (!state_ || !state_->opened || state_->Over()) return false;
+    State& s = *state_;
+    s.started = Steady::now();
+    s.HandleEvents();
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = static_cast<float>(now - s.last) / static_cast<float>(s.frequency);
+    s.last = now;
+    if (s.minimised) {
+        // Paused: no frame steps, and the keys pressed away from the game are dropped.
+        s.windowInput->TakeKeysPressed();
+        return true;
+    }
+    s.Step(dt);
+    return true;
+}
+
+void SdlBackend::WaitForNextFrame() {
+    if (!state_ || !state_->opened) return;
+    State& s = *state_;
+    if (!s.minimised) {
+        s.WaitOutBudget();
+        return;
+    }
+    SDL_Delay(50);
+    // The time away is not counted on return.
+    s.last = SDL_GetPerformanceCounter();
+}
+
+int SdlBackend::Close() {
+    const int code = state_ && state_->opened ? state_->code : 1;
+    state_.reset();
     return code;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/engine/Backend.h"
@@ -31,15 +32,26 @@ struct WindowOptions {
 // sound (kept in the store). The sound card is open while the window is.
 class SdlBackend final : public Backend {
 public:
-    explicit SdlBackend(WindowOptions window = {}) : window_(std::move(window)) {}
-    // Until the window's frame is a step of its own, it runs its loop in one call.
-    int Run(Engine& engine, const RunOptions& options);
-    bool Open(Engine&, const RunOptions&) override { return false; }
-    bool Frame() override { return false; }
-    int Close() override { return 1; }
+    explicit SdlBackend(WindowOptions window = {});
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool Open(Engine& engine, const RunOptions& options) override;
+    // Never sleeps, since a browser paces frames itself: while minimised it only reads events,
+    // and the frame cap and the pause are WaitForNextFrame's.
+    bool Frame() override;
+    // The rest of the target frame rate's budget (none while timing), or a pause while
+    // minimised.
+    void WaitForNextFrame() override;
+    int Close() override;
 
 private:
+    // The run's SDL session, drawer, input and timing, kept between frames.
+    struct State;
+
     WindowOptions window_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace tw
