@@ -9,7 +9,28 @@ import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TYPES = os.path.join(ROOT, "tools", "scenegen", "types.json")
+BUILD = os.path.join(ROOT, "tools", "build_assets.py")
+FIXTURES = os.path.join(ROOT, "tests", "fixtures", "scene_scripts")
 GAME = sys.argv[1] if len(sys.argv) > 1 else None
+
+
+class CheckTest(unittest.TestCase):
+    def test_a_script_naming_what_the_game_lacks_is_refused_before_anything_is_written(self):
+        written = os.path.join(ROOT, "assets", "scenes", "Miswired.json")
+        run = subprocess.run([sys.executable, BUILD, "--check", os.path.join(FIXTURES, "miswired.py")],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        at = "assets/scenes/Miswired.json: Consent/"
+        self.assertEqual(run.stderr.splitlines()[:-1], [
+            at + "Title: unknown component type Txet",
+            at + "Message.Text.txt: unknown field",
+            at + "Accept.Button.action: ConsentScreen has no action Acept",
+            at + "Misnamed Type.Button.component: no component type ConsentScren",
+            at + "Wrong Object.Button.component: no ConsentScreen on Consent/Title",
+            at + "Lost Target.Button.target: no object at Consnet",
+        ])
+        self.assertIn("6 error(s); nothing written.", run.stderr)
+        self.assertFalse(os.path.exists(written))
 
 
 class TypeListTest(unittest.TestCase):
