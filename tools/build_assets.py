@@ -50,9 +50,11 @@ def errors_of(built):
     for e in errors:
         print(e, file=sys.stderr)
     if errors:
-        print(f"{len(errors)} error(s); nothing written. Type, field and action names come from "
-              "tools/scenegen/types.json: after changing them in the game, run scripts/update-types.",
-              file=sys.stderr)
+        print(
+            f"{len(errors)} error(s); nothing written. Type, field and action names come from "
+            "tools/scenegen/types.json: after changing them in the game, run scripts/update-types.",
+            file=sys.stderr,
+        )
     return not errors
 
 

@@ -102,8 +102,9 @@ def check(name, doc, load, types):
         if node is not None and component not in components(node):
             errors.append(f"{where}.component: no {component} on {path}")
         if action not in types[component]["actions"]:
-            errors.append(f"{where}.action: {component} has no action {action}" if action else
-                          f"{where}.action: no action named")
+            errors.append(
+                f"{where}.action: {component} has no action {action}" if action else f"{where}.action: no action named"
+            )
 
     def visit(node, path):
         if "template" in node:

@@ -15,5 +15,4 @@ def load(path=TYPES_FILE):
         with open(path) as f:
             return json.load(f)["types"]
     except (OSError, ValueError, KeyError) as e:
-        raise SystemExit(f"Cannot read the game's type list {path} ({e}); "
-                         "write it with scripts/update-types.")
+        raise SystemExit(f"Cannot read the game's type list {path} ({e}); " "write it with scripts/update-types.")

@@ -10,8 +10,13 @@ SOLID_PANEL = "#121a30fa"  # popups over the game: nothing shows through
 
 
 def rect(anchor_min, anchor_max=None, size=(0, 0), pos=(0, 0), pivot=None, order=None):
-    r = {"type": "RectTransform", "anchorMin": list(anchor_min),
-         "anchorMax": list(anchor_max or anchor_min), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    r = {
+        "type": "RectTransform",
+        "anchorMin": list(anchor_min),
+        "anchorMax": list(anchor_max or anchor_min),
+        "sizeDelta": list(size),
+        "anchoredPosition": list(pos),
+    }
     if pivot:
         r["pivot"] = list(pivot)
     if order is not None:
@@ -41,8 +46,13 @@ def image(color, radius=None):
 
 def pulse(amplitude, time, delay, vibrate=False, target=None):
     """Pulses a text once each time it is shown; `target` is what it shows after the pulse."""
-    p = {"type": "TextPulseOnEnabled", "PulseScaleAmplitude": amplitude, "PulseTime": time,
-         "ShowDelay": delay, "Vibrate": vibrate}
+    p = {
+        "type": "TextPulseOnEnabled",
+        "PulseScaleAmplitude": amplitude,
+        "PulseTime": time,
+        "ShowDelay": delay,
+        "Vibrate": vibrate,
+    }
     if target is not None:
         p["Target"] = target
     return p
@@ -54,41 +64,65 @@ def dim(fade_time, alpha, block=False):
     shade = image("#05081000")
     if block:
         shade["raycastTarget"] = True
-    return {"name": "Dim", "components": [full(), shade,
-                                          {"type": "FadeIn", "FadeInTime": fade_time, "alpha": alpha}]}
+    return {"name": "Dim", "components": [full(), shade, {"type": "FadeIn", "FadeInTime": fade_time, "alpha": alpha}]}
 
 
 def bar(name, y, width, extra=(), dy=0):
     """A rounded progress track with a fill, named "Fill", in the accent colour, anchored at
     height fraction `y` and `dy` pixels from it."""
-    fill = {"name": "Fill", "components": [
-        rect((0, 0), (1, 1)), {"type": "Image", "color": GOLD, "cornerRadius": 11,
-                                "fillMethod": "Horizontal", "fillAmount": 0, "raycastTarget": False}]}
-    return {"name": name, "components": [rect((0.5, y), size=(width, 22), pos=(0, dy)), image("#0c1226b0", 11), *extra],
-            "children": [fill]}
+    fill = {
+        "name": "Fill",
+        "components": [
+            rect((0, 0), (1, 1)),
+            {
+                "type": "Image",
+                "color": GOLD,
+                "cornerRadius": 11,
+                "fillMethod": "Horizontal",
+                "fillAmount": 0,
+                "raycastTarget": False,
+            },
+        ],
+    }
+    return {
+        "name": name,
+        "components": [rect((0.5, y), size=(width, 22), pos=(0, dy)), image("#0c1226b0", 11), *extra],
+        "children": [fill],
+    }
 
 
 def badge(name, x, y, dy=0):
     """A level number in a disc at one end of the progress bar."""
-    return {"name": name, "components": [rect((0.5, y), size=(64, 64), pos=(x, dy)), image(GOLD, 32)],
-            "children": [{"name": "Number", "components": [rect((0, 0), (1, 1)),
-                                                           text("1", 30, True, INK, False)]}]}
+    return {
+        "name": name,
+        "components": [rect((0.5, y), size=(64, 64), pos=(x, dy)), image(GOLD, 32)],
+        "children": [{"name": "Number", "components": [rect((0, 0), (1, 1)), text("1", 30, True, INK, False)]}],
+    }
 
 
 def coin_icon(name, anchor, pos, size):
     """A gold disc with a lighter inner disc: the coin as the interface shows it."""
     inner = round(size * 0.6)
-    return {"name": name, "components": [rect(anchor, size=(size, size), pos=pos), image(GOLD, size / 2)],
-            "children": [{"name": "Inner", "components": [rect((0.5, 0.5), size=(inner, inner)),
-                                                          image("#ffd75e", inner / 2)]}]}
+    return {
+        "name": name,
+        "components": [rect(anchor, size=(size, size), pos=pos), image(GOLD, size / 2)],
+        "children": [
+            {"name": "Inner", "components": [rect((0.5, 0.5), size=(inner, inner)), image("#ffd75e", inner / 2)]}
+        ],
+    }
 
 
 def button(name, anchor, pos, size, label, label_size, target, component, action, primary=True):
     """A rounded button bound to a component's action; primary ones are gold."""
     colour, ink = (GOLD, INK) if primary else ("#26304e", "#f5d27a")
-    return {"name": name, "components": [rect(anchor, size=size, pos=pos),
-                                         {"type": "Image", "color": colour, "cornerRadius": size[1] / 2},
-                                         {"type": "Button", "target": target, "component": component,
-                                          "action": action}],
-            "children": [{"name": "Label", "components": [rect((0, 0), (1, 1)),
-                                                          text(label, label_size, True, ink, False)]}]}
+    return {
+        "name": name,
+        "components": [
+            rect(anchor, size=size, pos=pos),
+            {"type": "Image", "color": colour, "cornerRadius": size[1] / 2},
+            {"type": "Button", "target": target, "component": component, "action": action},
+        ],
+        "children": [
+            {"name": "Label", "components": [rect((0, 0), (1, 1)), text(label, label_size, True, ink, False)]}
+        ],
+    }
