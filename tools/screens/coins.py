@@ -11,16 +11,16 @@ def build():
             "children": [
                 {
                     "name": "Icon",
-                    "components": [rect((1, 0.5), size=(40, 40), pos=(-20, 0)), image(GOLD, 20)],
+                    "components": [rect((1, 0.5), size=(40, 40), pos=(-20, 0)), image(GOLD, radius=20)],
                     "children": [
-                        {"name": "Inner", "components": [rect((0.5, 0.5), size=(24, 24)), image("#ffd75e", 12)]}
+                        {"name": "Inner", "components": [rect((0.5, 0.5), size=(24, 24)), image("#ffd75e", radius=12)]}
                     ],
                 },
                 {
                     "name": "Amount",
                     "components": [
                         rect((0, 0), (1, 1), pos=(-56, 0), pivot=(1, 0.5)),
-                        text("0", COUNTER, True, align="Right"),
+                        text("0", size=COUNTER, bold=True, align="Right"),
                         {"type": "CoinsCounter"},
                     ],
                 },

@@ -7,7 +7,7 @@ def flash(name, order, color, duration):
     return {
         "name": name,
         "components": [
-            full(order),
+            full(order=order),
             image(color),
             {"type": "BlinkPanel", "image": ref(name, "Image"), "blinkDuration": duration},
         ],

@@ -41,12 +41,15 @@ def row(path, i, height, top, width, size):
                 "name": "Name",
                 "components": [
                     rect((0, 0), (1, 1), size=(-70, 0), pos=(-35, 0)),
-                    text(f"{i + 1}. Rival", size, False, align="Left"),
+                    text(f"{i + 1}. Rival", size=size, align="Left"),
                 ],
             },
             {
                 "name": "Rating",
-                "components": [rect((1, 0.5), size=(70, height), pivot=(1, 0.5)), text("0", size, True, align="Right")],
+                "components": [
+                    rect((1, 0.5), size=(70, height), pivot=(1, 0.5)),
+                    text("0", size=size, bold=True, align="Right"),
+                ],
             },
         ],
     }
@@ -59,12 +62,12 @@ def marker(name, top_row, rows, height, top, x, colour, width=110):
         "name": name,
         "components": [rect((0, 1), size=(width, rows * height - 6), pos=(x, centre), pivot=(0, 0.5))],
         "children": [
-            {"name": "Edge", "components": [rect((0, 0), (0, 1), size=(4, 0), pos=(2, 0)), image(colour, 2)]},
+            {"name": "Edge", "components": [rect((0, 0), (0, 1), size=(4, 0), pos=(2, 0)), image(colour, radius=2)]},
             {
                 "name": "Text",
                 "components": [
                     rect((0, 0), (1, 1), size=(-12, 0), pos=(6, 0)),
-                    text("to Rank 2", SECONDARY - 7, True, colour, False, align="Left"),
+                    text("to Rank 2", size=SECONDARY - 7, bold=True, color=colour, shadow=False, align="Left"),
                 ],
             },
         ],
@@ -80,7 +83,7 @@ def entry():
         "active": False,
         "components": [
             rect((1, 0), size=(440, 112 + ROWS * LIVE_ROW), pos=(-28, 380), pivot=(1, 0.5)),
-            image(PANEL, 22),
+            image(PANEL, radius=22),
             {
                 "type": "RankingManager",
                 "configuration": "settings/GameConfiguration",
@@ -102,21 +105,21 @@ def entry():
                 "name": "Title",
                 "components": [
                     rect((0, 1), size=(240, 40), pos=(20, -16), pivot=(0, 1)),
-                    text("Daily ladder", SECONDARY + 3, True, align="Left"),
+                    text("Daily ladder", size=SECONDARY + 3, bold=True, align="Left"),
                 ],
             },
             {
                 "name": "Rank",
                 "components": [
                     rect((1, 1), size=(160, 40), pos=(-20, -16), pivot=(1, 1)),
-                    text("Rank 1", SECONDARY + 3, True, GOLD, align="Right"),
+                    text("Rank 1", size=SECONDARY + 3, bold=True, color=GOLD, align="Right"),
                 ],
             },
             {
                 "name": "Timer",
                 "components": [
                     rect((0, 1), size=(300, 28), pos=(20, -52), pivot=(0, 1)),
-                    text("Rank up in 23h 59m", SECONDARY - 6, False, "#aab4cc", False, align="Left"),
+                    text("Rank up in 23h 59m", size=SECONDARY - 6, color="#aab4cc", shadow=False, align="Left"),
                 ],
             },
             *rows,
@@ -149,8 +152,8 @@ def result_screen():
                 "name": "Title",
                 "components": [
                     rect((0.5, 1), size=(900, 64), pos=(0, -50)),
-                    text("Ladder finished!", TITLE - 8, True),
-                    pulse(0.12, 0.3, 0.05),
+                    text("Ladder finished!", size=TITLE - 8, bold=True),
+                    pulse(amplitude=0.12, time=0.3, delay=0.05),
                 ],
             },
             *rows,
@@ -160,31 +163,31 @@ def result_screen():
                 "name": "Change",
                 "components": [
                     rect((0.5, 0.5), size=(400, 64), pos=(230, 90)),
-                    text("Rank 1 > 3", TITLE - 10, True, GOLD),
+                    text("Rank 1 > 3", size=TITLE - 10, bold=True, color=GOLD),
                 ],
             },
             {
                 "name": "Amount",
                 "components": [
                     rect((0.5, 0.5), size=(220, 80), pos=(200, -10)),
-                    text("0", TITLE, True, GOLD, align="Right"),
+                    text("0", size=TITLE, bold=True, color=GOLD, align="Right"),
                     {"type": "CoinsAnimatedCounter", "CountTime": 0.6},
                 ],
                 "children": [
-                    coin_icon("Coin", (1, 0.5), (40, 0), 56),
+                    coin_icon(name="Coin", anchor=(1, 0.5), pos=(40, 0), size=56),
                     {"name": "Spawner", "components": [rect((1, 0.5), size=(10, 10), pos=(40, 0)), spawner]},
                 ],
             },
             button(
-                "Collect",
-                (0.5, 0.5),
-                (230, -130),
-                (340, 90),
-                "Collect",
-                COUNTER,
-                ref("GameManager"),
-                "GameManager",
-                "ReleaseRatingEventReward",
+                name="Collect",
+                anchor=(0.5, 0.5),
+                pos=(230, -130),
+                size=(340, 90),
+                label="Collect",
+                label_size=COUNTER,
+                target=ref("GameManager"),
+                component="GameManager",
+                action="ReleaseRatingEventReward",
             ),
         ],
     }
@@ -192,7 +195,7 @@ def result_screen():
         "name": "Ladder Result",
         "active": False,
         "components": [
-            full(30),
+            full(order=30),
             {
                 "type": "RatingEventRewardGiver",
                 "rankingManager": ref("Lobby/Ladder", "RankingManager"),
@@ -204,7 +207,7 @@ def result_screen():
                 "RewardCounter": ref("Ladder Result/Panel/Amount", "CoinsAnimatedCounter"),
             },
         ],
-        "children": [dim(0.25, 0.55, block=True), panel],
+        "children": [dim(fade_time=0.25, alpha=0.55, block=True), panel],
     }
 
 

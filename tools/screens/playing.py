@@ -10,11 +10,11 @@ def build():
         {
             "name": "Playing",
             "active": False,
-            "components": [full(10)],
+            "components": [full(order=10)],
             "children": [
-                bar("Progress", 1, 560, dy=-BAR_DROP),
-                badge("From", -320, 1, dy=-BAR_DROP),
-                badge("To", 320, 1, dy=-BAR_DROP),
+                bar(name="Progress", y=1, width=560, dy=-BAR_DROP),
+                badge(name="From", x=-320, y=1, dy=-BAR_DROP),
+                badge(name="To", x=320, y=1, dy=-BAR_DROP),
             ],
         }
     ]

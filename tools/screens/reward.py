@@ -15,50 +15,50 @@ def screen():
                 "name": "Title",
                 "components": [
                     rect((0.5, 1), size=(700, 70), pos=(0, -62)),
-                    text("Quest complete!", TITLE - 6, True),
-                    pulse(0.12, 0.3, 0.05),
+                    text("Quest complete!", size=TITLE - 6, bold=True),
+                    pulse(amplitude=0.12, time=0.3, delay=0.05),
                 ],
             },
             {
                 "name": "Quest",
                 "components": [
                     rect((0.5, 1), size=(700, 44), pos=(0, -122)),
-                    text("Complete 15 levels", SECONDARY + 2, False, "#d7def0"),
+                    text("Complete 15 levels", size=SECONDARY + 2, color="#d7def0"),
                 ],
             },
             {
                 "name": "Amount",
                 "components": [
                     rect((0.5, 0.5), size=(300, 80), pos=(-26, 32)),
-                    text("0", TITLE + 6, True, GOLD, align="Right"),
+                    text("0", size=TITLE + 6, bold=True, color=GOLD, align="Right"),
                     {"type": "CoinsAnimatedCounter", "CountTime": 0.6},
                 ],
                 "children": [
-                    coin_icon("Coin", (1, 0.5), (40, 0), 56),
+                    coin_icon(name="Coin", anchor=(1, 0.5), pos=(40, 0), size=56),
                     {"name": "Spawner", "components": [rect((1, 0.5), size=(10, 10), pos=(40, 0)), spawner()]},
                 ],
             },
             button(
-                "Main",
-                (0.5, 0),
-                (0, 138),
-                (400, 90),
-                "Double Reward",
-                COUNTER,
-                MANAGER,
-                "GameManager",
-                "ReleaseDoubleReward",
+                name="Main",
+                anchor=(0.5, 0),
+                pos=(0, 138),
+                size=(400, 90),
+                label="Double Reward",
+                label_size=COUNTER,
+                target=MANAGER,
+                component="GameManager",
+                action="ReleaseDoubleReward",
             ),
             button(
-                "Collect",
-                (0.5, 0),
-                (0, 54),
-                (260, 66),
-                "Collect",
-                SECONDARY + 1,
-                MANAGER,
-                "GameManager",
-                "ReleaseReward",
+                name="Collect",
+                anchor=(0.5, 0),
+                pos=(0, 54),
+                size=(260, 66),
+                label="Collect",
+                label_size=SECONDARY + 1,
+                target=MANAGER,
+                component="GameManager",
+                action="ReleaseReward",
                 primary=False,
             ),
         ],
@@ -67,7 +67,7 @@ def screen():
         "name": "Reward",
         "active": False,
         "components": [
-            full(30),
+            full(order=30),
             {
                 "type": "RewardGiver",
                 "CoinsSpawner": ref("Reward/Panel/Amount/Spawner", "RewardCoinsSpawner"),
@@ -80,7 +80,7 @@ def screen():
                 "MainButtonText": ref("Reward/Panel/Main/Label", "Text"),
             },
         ],
-        "children": [dim(0.25, 0.55, block=True), panel],
+        "children": [dim(fade_time=0.25, alpha=0.55, block=True), panel],
     }
 
 
@@ -123,7 +123,7 @@ def flying_coin():
 
 def build():
     # The icons fly above every screen, and outlive the reward screen that closes as they go.
-    return [screen(), {"name": "Reward Coins", "components": [full(40)]}]
+    return [screen(), {"name": "Reward Coins", "components": [full(order=40)]}]
 
 
 def files():

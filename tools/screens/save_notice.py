@@ -16,11 +16,17 @@ def build():
                 {
                     "name": "Pill",
                     "active": False,
-                    "components": [rect((0, 0), size=(620, 44), pos=(24, 24), pivot=(0, 0)), image("#8a1f2ae6", 22)],
+                    "components": [
+                        rect((0, 0), size=(620, 44), pos=(24, 24), pivot=(0, 0)),
+                        image("#8a1f2ae6", radius=22),
+                    ],
                     "children": [
                         {
                             "name": "Text",
-                            "components": [rect((0, 0), (1, 1)), text("Progress can't be saved", SECONDARY - 4, True)],
+                            "components": [
+                                rect((0, 0), (1, 1)),
+                                text("Progress can't be saved", size=SECONDARY - 4, bold=True),
+                            ],
                         }
                     ],
                 }

@@ -71,22 +71,22 @@ def card(i, c, count):
                 "name": "Name",
                 "components": [
                     rect((0, 0), (1, 0), size=(0, 36), pos=(0, 52), pivot=(0.5, 0)),
-                    text(c.get("Title", name), SECONDARY, True),
+                    text(c.get("Title", name), size=SECONDARY, bold=True),
                 ],
             },
             {
                 "name": "Lock",
-                "components": [rect((0, 1), (1, 1), size=(0, 206), pivot=(0.5, 1)), image("#0a0f1ca8", 20)],
+                "components": [rect((0, 1), (1, 1), size=(0, 206), pivot=(0.5, 1)), image("#0a0f1ca8", radius=20)],
                 "children": [
                     {
                         "name": "Pill",
-                        "components": [rect((0.5, 0.5), size=(120, 40)), image("#05081099", 20)],
+                        "components": [rect((0.5, 0.5), size=(120, 40)), image("#05081099", radius=20)],
                         "children": [
                             {
                                 "name": "Text",
                                 "components": [
                                     rect((0, 0), (1, 1)),
-                                    text("Locked", SECONDARY - 5, True, "#cfd8ea", False),
+                                    text("Locked", size=SECONDARY - 5, bold=True, color="#cfd8ea", shadow=False),
                                 ],
                             }
                         ],
@@ -96,11 +96,14 @@ def card(i, c, count):
             {
                 "name": "Selected",
                 "active": False,
-                "components": [rect((0.5, 0), size=(150, 34), pos=(0, 14)), image(GOLD, 17)],
+                "components": [rect((0.5, 0), size=(150, 34), pos=(0, 14)), image(GOLD, radius=17)],
                 "children": [
                     {
                         "name": "Text",
-                        "components": [rect((0, 0), (1, 1)), text("Playing", SECONDARY - 5, True, INK, False)],
+                        "components": [
+                            rect((0, 0), (1, 1)),
+                            text("Playing", size=SECONDARY - 5, bold=True, color=INK, shadow=False),
+                        ],
                     }
                 ],
             },
@@ -116,8 +119,8 @@ def shop_screen():
         "active": False,
         "components": [
             rect((0.5, 0.5), size=(700, 110), pos=(0, 40)),
-            text("Unlocked!", TITLE + 10, True, GOLD),
-            pulse(0.25, 0.4, 0.0),
+            text("Unlocked!", size=TITLE + 10, bold=True, color=GOLD),
+            pulse(amplitude=0.25, time=0.4, delay=0.0),
             {"type": "DelayedDisabler", "disableTime": 1.2},
         ],
     }
@@ -130,7 +133,10 @@ def shop_screen():
         "children": [
             {
                 "name": "Title",
-                "components": [rect((0.5, 1), size=(600, 64), pos=(0, -46)), text("Characters", TITLE - 8, True)],
+                "components": [
+                    rect((0.5, 1), size=(600, 64), pos=(0, -46)),
+                    text("Characters", size=TITLE - 8, bold=True),
+                ],
             },
             *cards,
             {
@@ -141,29 +147,29 @@ def shop_screen():
                         "name": "Label",
                         "components": [
                             rect((0, 0), (1, 1), pos=(-76, 0)),
-                            text("Unlock a character for", SECONDARY, False, "#d7def0", align="Right"),
+                            text("Unlock a character for", size=SECONDARY, color="#d7def0", align="Right"),
                         ],
                     },
                     {
                         "name": "Price",
                         "components": [
                             rect((1, 0.5), size=(160, 44), pos=(60, 0)),
-                            text("500", COUNTER, True, GOLD, align="Left"),
+                            text("500", size=COUNTER, bold=True, color=GOLD, align="Left"),
                         ],
-                        "children": [coin_icon("Coin", (0, 0.5), (-18, 0), 30)],
+                        "children": [coin_icon(name="Coin", anchor=(0, 0.5), pos=(-18, 0), size=30)],
                     },
                 ],
             },
             button(
-                "Back",
-                (1, 1),
-                (-78, -46),
-                (120, 56),
-                "Back",
-                SECONDARY,
-                ref("Shop"),
-                "ScreenSwitch",
-                "Switch",
+                name="Back",
+                anchor=(1, 1),
+                pos=(-78, -46),
+                size=(120, 56),
+                label="Back",
+                label_size=SECONDARY,
+                target=ref("Shop"),
+                component="ScreenSwitch",
+                action="Switch",
                 primary=False,
             ),
             burst,
@@ -173,7 +179,7 @@ def shop_screen():
         "name": "Shop",
         "active": False,
         "components": [
-            full(30),
+            full(order=30),
             {
                 "type": "ShopManager",
                 "configuration": "settings/GameConfiguration",
@@ -185,7 +191,7 @@ def shop_screen():
             {"type": "SupriseUnlockAnimator", "VFX": ref("Shop/Panel/Unlocked")},
             {"type": "ScreenSwitch", "From": ref("Shop"), "To": ref("Lobby")},
         ],
-        "children": [dim(0.2, 0.6, block=True), panel],
+        "children": [dim(fade_time=0.2, alpha=0.6, block=True), panel],
     }
 
 
@@ -202,7 +208,13 @@ def entry():
                 {"type": "ScreenSwitch", "From": ref("Lobby"), "To": ref("Shop")},
             ],
             "children": [
-                {"name": "Label", "components": [rect((0, 0), (1, 1)), text("Shop", COUNTER - 4, True, INK, False)]}
+                {
+                    "name": "Label",
+                    "components": [
+                        rect((0, 0), (1, 1)),
+                        text("Shop", size=COUNTER - 4, bold=True, color=INK, shadow=False),
+                    ],
+                }
             ],
         },
         {
@@ -215,7 +227,10 @@ def entry():
             "children": [
                 {
                     "name": "Label",
-                    "components": [rect((0, 0), (1, 1)), text("Share", SECONDARY, True, "#f5d27a", False)],
+                    "components": [
+                        rect((0, 0), (1, 1)),
+                        text("Share", size=SECONDARY, bold=True, color="#f5d27a", shadow=False),
+                    ],
                 }
             ],
         },
@@ -228,13 +243,16 @@ def toast():
         "active": False,
         "components": [
             rect((0.5, 0), size=(420, 56), pos=(0, 150), order=70),
-            image("#05081099", 28),
+            image("#05081099", radius=28),
             {"type": "Toast", "Label": ref("Toast/Text", "Text"), "ShowTime": 1.5},
         ],
         "children": [
             {
                 "name": "Text",
-                "components": [rect((0, 0), (1, 1)), text("Copied to clipboard", SECONDARY, True, "#ffffff", False)],
+                "components": [
+                    rect((0, 0), (1, 1)),
+                    text("Copied to clipboard", size=SECONDARY, bold=True, shadow=False),
+                ],
             }
         ],
     }
@@ -247,7 +265,7 @@ def hint():
         "comment": "Written by tools/screens/shop.py.",
         "components": [
             rect((0.5, 0.5), size=(520, 60), pos=(0, -150)),
-            text("Not enough coins yet", COUNTER - 4, True, "#ff8a8a"),
+            text("Not enough coins yet", size=COUNTER - 4, bold=True, color="#ff8a8a"),
             {"type": "AnimatedHint", "FlyTime": 1.0, "FlyHeight": 60, "AlphaDelay": 0.6, "AlphaTime": 0.5},
         ],
     }
@@ -269,7 +287,10 @@ def rate_us():
                 "children": [
                     {
                         "name": "Empty",
-                        "components": [rect((0, 0), (1, 1)), text("\u2605", 76, False, "#3a4466", False)],
+                        "components": [
+                            rect((0, 0), (1, 1)),
+                            text("\u2605", size=76, color="#3a4466", shadow=False),
+                        ],
                     },
                     {
                         "name": "Filled",
@@ -277,7 +298,7 @@ def rate_us():
                         "components": [
                             rect((0, 0), (1, 1)),
                             {"type": "Image", "color": "#00000000", "raycastTarget": False},
-                            text("\u2605", 76, False, GOLD, False),
+                            text("\u2605", size=76, color=GOLD, shadow=False),
                         ],
                     },
                 ],
@@ -300,14 +321,14 @@ def rate_us():
                 "name": "Title",
                 "components": [
                     rect((0.5, 1), size=(560, 60), pos=(0, -52)),
-                    text("Enjoying Tumblewick?", TITLE - 16, True),
+                    text("Enjoying Tumblewick?", size=TITLE - 16, bold=True),
                 ],
             },
             {
                 "name": "Message",
                 "components": [
                     rect((0.5, 1), size=(560, 40), pos=(0, -104)),
-                    text("Tap a star to rate the game", SECONDARY, False, "#d7def0"),
+                    text("Tap a star to rate the game", size=SECONDARY, color="#d7def0"),
                 ],
             },
             *stars,
@@ -316,8 +337,8 @@ def rate_us():
     return {
         "name": "Rate Us",
         "comment": "Written by tools/screens/shop.py.",
-        "components": [full(50), manager],
-        "children": [dim(0.2, 0.55, block=True), panel],
+        "components": [full(order=50), manager],
+        "children": [dim(fade_time=0.2, alpha=0.55, block=True), panel],
     }
 
 
