@@ -101,24 +101,9 @@ def spawner():
 
 def flying_coin():
     """One icon of a payout: held a moment, then flown to the balance."""
-    return {
-        "name": "Reward Coin",
-        "comment": "Written by tools/screens/reward.py.",
-        "components": [
-            rect((0, 0), size=(40, 40)),
-            {"type": "Image", "color": GOLD, "cornerRadius": 20, "raycastTarget": False},
-            {"type": "RewardCoin", "FlyDelay": 0.15, "FlyTime": 0.55, "FlyRandomDelta": 0.35},
-        ],
-        "children": [
-            {
-                "name": "Inner",
-                "components": [
-                    rect((0.5, 0.5), size=(24, 24)),
-                    {"type": "Image", "color": "#ffd75e", "cornerRadius": 12, "raycastTarget": False},
-                ],
-            }
-        ],
-    }
+    coin = coin_icon(name="Reward Coin", anchor=(0, 0), size=40)
+    coin["components"].append({"type": "RewardCoin", "FlyDelay": 0.15, "FlyTime": 0.55, "FlyRandomDelta": 0.35})
+    return {"name": coin["name"], "comment": "Written by tools/screens/reward.py.", **coin}
 
 
 def build():
