@@ -42,8 +42,8 @@ def describe(names):
     return f"{len(names)} files in assets/{folder + '/' if folder else ''}"
 
 
-def errors_of(built):
-    """Every check's lines over the files of all groups, printed; True when there are none."""
+def passes(built):
+    """Whether the files of all groups pass every check; the errors are printed."""
     types = registry.load()
     load = output.loader({name: doc for _, files in built for name, doc in files})
     errors = [e for _, files in built for name, doc in files for e in refs.check(name, doc, load, types)]
@@ -71,7 +71,7 @@ def main(argv):
     args = parser.parse_args(argv)
     if args.check:
         built = [(path, script(path).files()) for path in args.check]
-        if not errors_of(built):
+        if not passes(built):
             return 1
         for path, files in built:
             print(f"{path}: {len(files)} file(s) pass")
@@ -79,7 +79,7 @@ def main(argv):
 
     built = [(label, module.files()) for label, module in GROUPS]
     effects = sounds.files()
-    if not errors_of(built):
+    if not passes(built):
         return 1
     for label, files in built:
         for name, doc in files:
