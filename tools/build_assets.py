@@ -4,7 +4,12 @@
 Each group module has files(), a list of (asset name, JSON content); sounds.py's files()
 are (file name, WAV bytes) for assets/sounds/. Every file is built
 and checked first, references and template names included (a name may be a file of this
-build), and nothing is written unless all pass; then the groups are written in order.
+build), and component types, fields and button actions against the game's type list
+(scenegen/types.json), and nothing is written unless all pass; then the groups are written
+in order.
+
+python3 tools/build_assets.py --check SCRIPT.py... builds and checks the files of other
+scripts (modules with files()) the same way, and writes nothing.
 
 To add a screen to the Main scene:
   1. Write screens/<name>.py with build() returning its top-level objects, over the blocks
@@ -13,6 +18,8 @@ To add a screen to the Main scene:
   3. Wire it with ref("Screen/Child", "ComponentType") in main_scene.py's GameManager (or
      inside the screen): a path that does not exist stops the build with the field named.
 """
+import argparse
+import importlib.util
 import os
 import sys
 
@@ -23,7 +30,7 @@ import main_scene
 import sandbox
 import sounds
 import tiles
-from scenegen import output, refs
+from scenegen import output, refs, registry
 
 GROUPS = [("characters", characters), ("tiles", tiles), ("sandbox", sandbox), ("Main scene", main_scene)]
 
@@ -35,15 +42,44 @@ def describe(names):
     return f"{len(names)} files in assets/{folder + '/' if folder else ''}"
 
 
-def main():
+def passes(built):
+    """Whether the files of all groups pass every check; the errors are printed."""
+    types = registry.load()
+    load = output.loader({name: doc for _, files in built for name, doc in files})
+    errors = [e for _, files in built for name, doc in files for e in refs.check(name, doc, load, types)]
+    for e in errors:
+        print(e, file=sys.stderr)
+    if errors:
+        print(
+            f"{len(errors)} error(s); nothing written. Type, field and action names come from "
+            "tools/scenegen/types.json: after changing them in the game, run scripts/update-types.",
+            file=sys.stderr,
+        )
+    return not errors
+
+
+def script(path):
+    spec = importlib.util.spec_from_file_location(os.path.splitext(os.path.basename(path))[0], path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Writes every generated file under assets/.")
+    parser.add_argument("--check", nargs="+", metavar="SCRIPT", help="only build and check these scripts' files")
+    args = parser.parse_args(argv)
+    if args.check:
+        built = [(path, script(path).files()) for path in args.check]
+        if not passes(built):
+            return 1
+        for path, files in built:
+            print(f"{path}: {len(files)} file(s) pass")
+        return 0
+
     built = [(label, module.files()) for label, module in GROUPS]
     effects = sounds.files()
-    load = output.loader({name: doc for _, files in built for name, doc in files})
-    errors = [e for _, files in built for name, doc in files for e in refs.check(name, doc, load)]
-    if errors:
-        for e in errors:
-            print(e, file=sys.stderr)
-        print(f"{len(errors)} error(s); nothing written.", file=sys.stderr)
+    if not passes(built):
         return 1
     for label, files in built:
         for name, doc in files:
@@ -55,4 +91,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

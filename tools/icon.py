@@ -44,11 +44,23 @@ def svg(small):
         parts.append(f'<rect width="512" height="104" fill="{ROCK}"/>')
     else:
         # A jagged ceiling, as the level's rock bands are drawn.
-        edge = [(0, 96), (60, 112), (110, 92), (170, 118), (230, 98), (300, 120), (360, 94),
-                (420, 114), (470, 96), (512, 108)]
+        edge = [
+            (0, 96),
+            (60, 112),
+            (110, 92),
+            (170, 118),
+            (230, 98),
+            (300, 120),
+            (360, 94),
+            (420, 114),
+            (470, 96),
+            (512, 108),
+        ]
         points = " ".join(f"{x},{y}" for x, y in [(0, 0)] + edge + [(512, 0)])
-        parts.append(f'<polygon points="{points}" fill="{ROCK}" stroke="{ROCK_EDGE}" '
-                     'stroke-width="8" stroke-linejoin="round"/>')
+        parts.append(
+            f'<polygon points="{points}" fill="{ROCK}" stroke="{ROCK_EDGE}" '
+            'stroke-width="8" stroke-linejoin="round"/>'
+        )
     parts += [
         f'<line x1="{ax}" y1="{ay}" x2="{hx}" y2="{hy}" stroke="{ROPE}" stroke-width="{rope}" '
         'stroke-linecap="round"/>',

@@ -42,7 +42,7 @@ def rms_windows(mono, rate):
     size = int(WINDOW * rate)
     out = []
     for start in range(0, len(mono) - size + 1, size):
-        chunk = mono[start:start + size]
+        chunk = mono[start : start + size]
         out.append(math.sqrt(sum(v * v for v in chunk) / size))
     return out
 
@@ -86,9 +86,11 @@ def main():
     print(f"recording: {seconds:.1f} s, peak {db(peak):.1f} dBFS, {clipped} clipped samples")
     print(f"log: {len(plays)} effects played, {len(loops)} loop lines")
 
-    print("\nper effect: count, heard (a rise of %.0f dB or more), masked (no such rise over an "
-          "earlier sound of %.0f dBFS or louder), median RMS before -> after (dBFS), median rise"
-          % (args.threshold, MASKING))
+    print(
+        "\nper effect: count, heard (a rise of %.0f dB or more), masked (no such rise over an "
+        "earlier sound of %.0f dBFS or louder), median RMS before -> after (dBFS), median rise"
+        % (args.threshold, MASKING)
+    )
     by_effect = {}
     for r in plays:
         t = r["output"]
@@ -103,16 +105,18 @@ def main():
         heard = sum(1 for x in rises if x >= args.threshold)
         masked = sum(1 for _, b, a in rows if a - b < args.threshold and b >= MASKING)
         heard_all &= heard + masked == len(rows)
-        print(f"  {effect:13s} {len(rows):4d}  heard {heard:4d}  masked {masked:3d}  "
-              f"{statistics.median(b for _, b, _ in rows):6.1f} -> {statistics.median(a for _, _, a in rows):6.1f}"
-              f"  rise {statistics.median(rises):5.1f} dB")
+        print(
+            f"  {effect:13s} {len(rows):4d}  heard {heard:4d}  masked {masked:3d}  "
+            f"{statistics.median(b for _, b, _ in rows):6.1f} -> {statistics.median(a for _, _, a in rows):6.1f}"
+            f"  rise {statistics.median(rises):5.1f} dB"
+        )
 
     windows = rms_windows(mono, rate)
     print("\nfirst of each kind: game time, output time, then RMS per 50 ms from 100 ms before (dBFS)")
     for effect, rows in sorted(by_effect.items()):
         r = rows[0][0]
         k = int(r["output"] / WINDOW)
-        span = " ".join(f"{db(w):5.0f}" for w in windows[max(0, k - 2):k + 6])
+        span = " ".join(f"{db(w):5.0f}" for w in windows[max(0, k - 2) : k + 6])
         print(f"  {effect:13s} t={r['time']:7.3f} s  out={r['output']:7.3f} s  [{span}]")
 
     if loops:

@@ -12,6 +12,7 @@
 #include "app/EngineSettings.h"
 #include "app/GameClock.h"
 #include "app/Scripting.h"
+#include "app/TypeList.h"
 #include "game/Game.h"
 #include "game/GameTypes.h"
 #include "game/LevelController.h"
@@ -130,6 +131,10 @@ bool App::OpenAssets() {
     RegisterPhysicsTypes();
     RegisterRenderTypes();
     RegisterGameTypes();
+    if (o_.printTypes) {
+        PrintTypes(std::cout);
+        return false;
+    }
     assets_ = std::make_shared<Assets>(
         Assets::Locate(o_.assetsDir, o_.program.empty() ? nullptr : o_.program.c_str()));
     if (o_.checkAssets) {
@@ -344,9 +349,6 @@ int RunApp(int argc, char** argv) {
         return RunJobs(*parsed.options, argc, argv);
     App app(std::move(*parsed.options));
     if (!app.Start()) return app.Finish(app.exitCode());
-    // Until the window's frame is a step of its own, it runs its loop in one call.
-    if (auto* window = dynamic_cast<SdlBackend*>(&app.backend()))
-        return app.Finish(window->Run(app.engine(), app.runOptions()));
     return app.Finish(app.backend().Run(app.engine(), app.runOptions()));
 }
 

@@ -138,6 +138,8 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "Scene to start in")->capture_default_str();
     cli.add_flag("--check-assets", o.checkAssets,
                  "Load every file under the assets folder, report errors and exit");
+    cli.add_flag("--print-types", o.printTypes,
+                 "Write the component types with their fields and actions as JSON, and exit");
     AddWindowOptions(cli, o.window);
     cli.add_option("--touches", o.touches,
                    "Scripted play: hold a touch from game second A to B, C to D (\"A-B,C-D\")")

@@ -16,6 +16,7 @@ struct AppOptions {
     std::string scene = "Loading";
     bool headless = false;
     bool checkAssets = false;
+    bool printTypes = false;
     int frames = 0;
     // Unset: a fresh seed from the system.
     std::optional<uint64_t> seed;

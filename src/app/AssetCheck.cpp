@@ -12,14 +12,72 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Reflection.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/Button.h"
 #include "services/Sounds.h"
-#include "settings/GameConfiguration.h"
 
 namespace tw {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string PathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
+bool Carries(const GameObject& object, const std::string& typeName) {
+    for (const auto& c : object.components())
+        if (c->type() && c->type()->name == typeName) return true;
+    return false;
+}
+
+// The settings files a data asset type reads, loaded through that type's own checks.
+const std::string_view* DataAssetType(const std::string& name) {
+    static const std::pair<std::string_view, std::string_view> kTypes[] = {
+        {"settings/GameConfiguration", "GameConfiguration"},
+        {"settings/Ads", "AdSettings"},
+        {"settings/Store", "StoreSettings"},
+    };
+    for (const auto& [file, type] : kTypes)
+        if (file == name) return &type;
+    return nullptr;
+}
+
+}  // namespace
+
+int CheckBindings(const std::vector<const GameObject*>& roots, const std::string& file) {
+    LoadContext report(file, nullptr);
+    for (const GameObject* root : roots) {
+        for (const Button* button : root->GetComponentsInChildren<Button>()) {
+            const std::string where = PathOf(button->gameObject()) + ".Button.";
+            const GameObject* target = button->target.get();
+            // A path that did not resolve was reported as the file loaded.
+            if (!target) report.Error(where + "target", "no target object");
+            const TypeInfo* type = TypeRegistry::Get().Find(button->component);
+            if (!type) {
+                report.Error(where + "component", button->component.empty()
+                                                      ? "no component type named"
+                                                      : "no component type " + button->component);
+                continue;
+            }
+            if (target && !Carries(*target, type->name))
+                report.Error(where + "component", "no " + type->name + " on " + PathOf(*target));
+            if (!type->FindAction(button->action))
+                report.Error(where + "action",
+                             button->action.empty()
+                                 ? "no action named"
+                                 : type->name + " has no action " + button->action);
+        }
+    }
+    return report.errorCount();
+}
 
 int CheckAssets(const std::shared_ptr<Assets>& assets) {
     std::atomic<int> errors{0};
@@ -51,17 +109,21 @@ int CheckAssets(const std::shared_ptr<Assets>& assets) {
         if (top == "scenes") {
             if (auto json = assets->ReadJson(name)) {
                 Engine check(assets);
-                check.BuildScene(*json, assets->PathOf(name).string());
+                const std::string file = assets->PathOf(name).string();
+                check.BuildScene(*json, file);
                 PhysicsWorld::Of(check).Sync();
+                std::vector<GameObject*> roots = check.RootObjects();
+                CheckBindings({roots.begin(), roots.end()}, file);
             }
         } else if (top == "templates") {
             if (TemplateRef t = assets->LoadTemplate(name)) {
                 Engine check(assets);
                 check.Instantiate(*t);
                 PhysicsWorld::Of(check).Sync();
+                CheckBindings({&t->root()}, assets->PathOf(name).string());
             }
-        } else if (name == "settings/GameConfiguration") {
-            assets->Load<GameConfiguration>(name);
+        } else if (const std::string_view* type = DataAssetType(name)) {
+            assets->LoadAsset(*type, name);
         } else if (name == "settings/engine") {
             EngineSettings::Load(*assets, name);
         } else if (name == "settings/Nicknames") {

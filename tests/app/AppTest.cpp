@@ -98,6 +98,11 @@ TEST_F(AppTest, TheAssetCheckPassesShippedDataAndNamesBrokenFiles) {
     EXPECT_NE(broken.output.find("bad_field.json: Box.BoxCollider2D.size"), std::string::npos);
     EXPECT_NE(broken.output.find("FAILED sounds/bad.wav"), std::string::npos);
     EXPECT_NE(broken.output.find("sounds/coin.wav is missing"), std::string::npos);
+    EXPECT_NE(broken.output.find("FAILED scenes/Miswired"), std::string::npos);
+    EXPECT_NE(broken.output.find(
+                  "Miswired.json: Consent/Accept.Button.action: ConsentScreen has no action Acept"),
+              std::string::npos)
+        << broken.output;
 }
 
 TEST_F(AppTest, CommandLineErrorsAndHelp) {

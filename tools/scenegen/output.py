@@ -25,6 +25,7 @@ def loader(pending):
             except ValueError:
                 cache[name] = {}  # there, but its insides are the engine's to judge
         return cache[name]
+
     return load
 
 

@@ -6,7 +6,13 @@ scene the first name is a top-level object, in a template the path starts at the
 Strings starting "templates/" or "settings/" name asset files, which must exist.
 Paths resolve as the engine does: the first object of each name wins, and a template
 instance has its template's children and components before its own.
+
+Names that must be the game's are checked against its type list (scenegen/registry.py):
+component types, their fields (overrides included) and what each button calls, a target
+object carrying the component type it names and an action that type has.
 """
+from scenegen.registry import COMMON_KEYS
+
 ASSET_PREFIXES = ("templates/", "settings/")
 
 
@@ -24,9 +30,10 @@ def ref(path, component=None):
     return Ref(path, component)
 
 
-def check(name, doc, load):
+def check(name, doc, load, types):
     """The errors of one file, `name` like "scenes/Main", as lines naming the file, the
-    object, the component and the field. `load(asset)` gives a file's content or None."""
+    object, the component and the field. `load(asset)` gives a file's content or None;
+    `types` is the game's type list (registry.load())."""
     errors = []
     scene = "objects" in doc
     roots = doc["objects"] if scene else [doc]
@@ -72,16 +79,52 @@ def check(name, doc, load):
             for i, item in enumerate(v):
                 value(item, f"{where}[{i}]")
 
+    def fields(type_name, keys, where):
+        known = types[type_name]["fields"]
+        for key in keys:
+            if key not in known and key not in COMMON_KEYS:
+                errors.append(f"{where}.{type_name}.{key}: unknown field")
+
+    def binding(button, where):
+        """What a press calls: as the engine's asset check has it, with the same lines."""
+        where += ".Button"
+        target = button.get("target")
+        path = target.path if isinstance(target, Ref) else target
+        node = resolve(path) if path else None
+        if not path:
+            errors.append(f"{where}.target: no target object")
+        elif node is None and not isinstance(target, Ref):  # a ref's own check names its path
+            errors.append(f"{where}.target: no object at {path}")
+        component, action = button.get("component"), button.get("action")
+        if component not in types:
+            errors.append(f"{where}.component: no component type {component or 'named'}")
+            return
+        if node is not None and component not in components(node):
+            errors.append(f"{where}.component: no {component} on {path}")
+        if action not in types[component]["actions"]:
+            errors.append(
+                f"{where}.action: {component} has no action {action}" if action else f"{where}.action: no action named"
+            )
+
     def visit(node, path):
         if "template" in node:
             value(node["template"], path + ".template")
         for c in node.get("components", []):
+            type_name = c.get("type")
+            if type_name not in types:
+                errors.append(f"{path}: unknown component type {type_name}")
+                continue
+            fields(type_name, c, path)
             for key, item in c.items():
-                value(item, f"{path}.{c.get('type')}.{key}")
-        for type_name, fields in node.get("overrides", {}).items():
+                value(item, f"{path}.{type_name}.{key}")
+            if type_name == "Button":
+                binding(c, path)
+        for type_name, overridden in node.get("overrides", {}).items():
             if type_name not in components(source(node)):  # as in the engine: the template's own
                 errors.append(f"{path}: no {type_name} to override")
-            value(fields, f"{path}.{type_name}")
+            elif type_name in types:
+                fields(type_name, overridden, path)
+            value(overridden, f"{path}.{type_name}")
         for child in node.get("children", []):
             visit(child, f"{path}/{name_of(child)}")
 

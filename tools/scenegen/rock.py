@@ -21,6 +21,17 @@ def jagged(x0, x1, base, sign, rnd, depth=0.45):
 def edge_line(edge):
     """A dark line along a rock's edge only: an outline round the polygon would mark the
     seams between neighbours."""
-    return {"name": "Edge", "components": [
-        {"type": "LineRenderer", "positions": [[x, y, 0] for x, y in edge], "useWorldSpace": False,
-         "startWidth": 0.07, "endWidth": 0.07, "color": "#00000066", "sortingOrder": 1}]}
+    return {
+        "name": "Edge",
+        "components": [
+            {
+                "type": "LineRenderer",
+                "positions": [[x, y, 0] for x, y in edge],
+                "useWorldSpace": False,
+                "startWidth": 0.07,
+                "endWidth": 0.07,
+                "color": "#00000066",
+                "sortingOrder": 1,
+            }
+        ],
+    }

@@ -2,6 +2,12 @@
 
 
 def build():
-    return [{"name": "Frame Rate", "components": [{"type": "FramerateControl", "TargetFPS": 60,
-                                                   "DisplayFPSCounter": False},
-                                                  {"type": "FrameReadoutToggle"}]}]
+    return [
+        {
+            "name": "Frame Rate",
+            "components": [
+                {"type": "FramerateControl", "TargetFPS": 60, "DisplayFPSCounter": False},
+                {"type": "FrameReadoutToggle"},
+            ],
+        }
+    ]

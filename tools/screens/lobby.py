@@ -10,20 +10,49 @@ ROW_HEIGHT = 78
 def quest_row(i):
     """Row i (1..3): the description, the reward beside a coin, and a progress bar."""
     y = -84 - (i - 1) * ROW_HEIGHT
-    fill = {"name": "Fill", "components": [
-        rect((0, 0), (1, 1)), {"type": "Image", "color": GOLD, "cornerRadius": 6,
-                                "fillMethod": "Horizontal", "fillAmount": 0, "raycastTarget": False}]}
-    return {"name": f"Quest {i}", "components": [rect((0, 1), (1, 1), size=(-32, ROW_HEIGHT - 8), pos=(0, y),
-                                                      pivot=(0.5, 1))],
-            "children": [
-                {"name": "Name", "components": [rect((0, 1), (1, 1), size=(-96, 32), pos=(-48, -4), pivot=(0.5, 1)),
-                                                text("Complete 15 levels", SECONDARY - 3, False, align="Left")]},
-                {"name": "Reward", "components": [rect((1, 1), size=(80, 32), pos=(-32, -4), pivot=(1, 1)),
-                                                  text("20", SECONDARY - 1, True, GOLD, align="Right")]},
-                coin_icon("Coin", (1, 1), (-14, -20), 22),
-                {"name": "Bar", "components": [rect((0, 0), (1, 0), size=(0, 12), pos=(0, 14), pivot=(0.5, 0)),
-                                               image("#0c1226c0", 6)], "children": [fill]},
-            ]}
+    fill = {
+        "name": "Fill",
+        "components": [
+            rect((0, 0), (1, 1)),
+            {
+                "type": "Image",
+                "color": GOLD,
+                "cornerRadius": 6,
+                "fillMethod": "Horizontal",
+                "fillAmount": 0,
+                "raycastTarget": False,
+            },
+        ],
+    }
+    return {
+        "name": f"Quest {i}",
+        "components": [rect((0, 1), (1, 1), size=(-32, ROW_HEIGHT - 8), pos=(0, y), pivot=(0.5, 1))],
+        "children": [
+            {
+                "name": "Name",
+                "components": [
+                    rect((0, 1), (1, 1), size=(-96, 32), pos=(-48, -4), pivot=(0.5, 1)),
+                    text("Complete 15 levels", size=SECONDARY - 3, align="Left"),
+                ],
+            },
+            {
+                "name": "Reward",
+                "components": [
+                    rect((1, 1), size=(80, 32), pos=(-32, -4), pivot=(1, 1)),
+                    text("20", size=SECONDARY - 1, bold=True, color=GOLD, align="Right"),
+                ],
+            },
+            coin_icon(name="Coin", anchor=(1, 1), pos=(-14, -20), size=22),
+            {
+                "name": "Bar",
+                "components": [
+                    rect((0, 0), (1, 0), size=(0, 12), pos=(0, 14), pivot=(0.5, 0)),
+                    image("#0c1226c0", radius=6),
+                ],
+                "children": [fill],
+            },
+        ],
+    }
 
 
 def quests():
@@ -33,28 +62,60 @@ def quests():
         refs[f"Quest{i}NameText"] = ref(f"Lobby/Quests/Quest {i}/Name", "Text")
         refs[f"Quest{i}RewardText"] = ref(f"Lobby/Quests/Quest {i}/Reward", "Text")
         refs[f"Quest{i}ProgressImage"] = ref(f"Lobby/Quests/Quest {i}/Bar/Fill", "Image")
-    return {"name": "Quests", "components": [
-        rect((0, 0), size=(400, 96 + 3 * ROW_HEIGHT), pos=(28, 380), pivot=(0, 0.5)), image(PANEL, 22),
-        {"type": "DailyQuestsManager", **refs},
-        # The manager fills the rows once; this brings them up to date each time the lobby shows.
-        {"type": "QuestPanelRefresh", "Quests": ref("Lobby/Quests", "DailyQuestsManager")}],
+    return {
+        "name": "Quests",
+        "components": [
+            rect((0, 0), size=(400, 96 + 3 * ROW_HEIGHT), pos=(28, 380), pivot=(0, 0.5)),
+            image(PANEL, radius=22),
+            {"type": "DailyQuestsManager", **refs},
+            # The manager fills the rows once; this brings them up to date each time the lobby shows.
+            {"type": "QuestPanelRefresh", "Quests": ref("Lobby/Quests", "DailyQuestsManager")},
+        ],
         "children": [
-            {"name": "Title", "components": [rect((0, 1), size=(240, 40), pos=(20, -16), pivot=(0, 1)),
-                                             text("Daily quests", SECONDARY + 3, True, align="Left")]},
-            {"name": "Expires", "components": [rect((0, 1), size=(240, 28), pos=(20, -52), pivot=(0, 1)),
-                                               text("Expire in 23h 59m", SECONDARY - 6, False, "#aab4cc",
-                                                    False, align="Left")]},
-            *rows]}
+            {
+                "name": "Title",
+                "components": [
+                    rect((0, 1), size=(240, 40), pos=(20, -16), pivot=(0, 1)),
+                    text("Daily quests", size=SECONDARY + 3, bold=True, align="Left"),
+                ],
+            },
+            {
+                "name": "Expires",
+                "components": [
+                    rect((0, 1), size=(240, 28), pos=(20, -52), pivot=(0, 1)),
+                    text("Expire in 23h 59m", size=SECONDARY - 6, color="#aab4cc", shadow=False, align="Left"),
+                ],
+            },
+            *rows,
+        ],
+    }
 
 
 def build():
-    return [{"name": "Lobby", "components": [full(10)], "children": [
-        {"name": "Level", "components": [rect((0.5, 1), size=(900, 84), pos=(0, -101)), text("Level 1", TITLE, True),
-                                         pulse(0.12, 0.35, 0.0)]},
-        {"name": "Hint", "components": [rect((0.5, 0), size=(900, 56), pos=(0, 115)),
-                                        text("Tap to start", COUNTER, False, "#e8ecf8"),
-                                        pulse(0.1, 0.5, 0.35)]},
-        quests(),
-        ladder.entry(),
-        *shop.entry(),
-    ]}]
+    return [
+        {
+            "name": "Lobby",
+            "components": [full(order=10)],
+            "children": [
+                {
+                    "name": "Level",
+                    "components": [
+                        rect((0.5, 1), size=(900, 84), pos=(0, -101)),
+                        text("Level 1", size=TITLE, bold=True),
+                        pulse(amplitude=0.12, time=0.35, delay=0.0),
+                    ],
+                },
+                {
+                    "name": "Hint",
+                    "components": [
+                        rect((0.5, 0), size=(900, 56), pos=(0, 115)),
+                        text("Tap to start", size=COUNTER, color="#e8ecf8"),
+                        pulse(amplitude=0.1, time=0.5, delay=0.35),
+                    ],
+                },
+                quests(),
+                ladder.entry(),
+                *shop.entry(),
+            ],
+        }
+    ]

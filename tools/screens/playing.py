@@ -6,8 +6,15 @@ TOP_BAND = BAR_DROP + 32  # how far down the top edge the bar and its badges rea
 
 
 def build():
-    return [{"name": "Playing", "active": False, "components": [full(10)], "children": [
-        bar("Progress", 1, 560, dy=-BAR_DROP),
-        badge("From", -320, 1, dy=-BAR_DROP),
-        badge("To", 320, 1, dy=-BAR_DROP),
-    ]}]
+    return [
+        {
+            "name": "Playing",
+            "active": False,
+            "components": [full(order=10)],
+            "children": [
+                bar(name="Progress", y=1, width=560, dy=-BAR_DROP),
+                badge(name="From", x=-320, y=1, dy=-BAR_DROP),
+                badge(name="To", x=320, y=1, dy=-BAR_DROP),
+            ],
+        }
+    ]

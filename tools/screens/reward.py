@@ -7,31 +7,81 @@ MANAGER = ref("GameManager")
 
 
 def screen():
-    panel = {"name": "Panel", "components": [rect((0.5, 0.5), size=(760, 470), pos=(0, -10)), image_panel()],
-             "children": [
-                 {"name": "Title", "components": [rect((0.5, 1), size=(700, 70), pos=(0, -62)),
-                                                  text("Quest complete!", TITLE - 6, True), pulse(0.12, 0.3, 0.05)]},
-                 {"name": "Quest", "components": [rect((0.5, 1), size=(700, 44), pos=(0, -122)),
-                                                  text("Complete 15 levels", SECONDARY + 2, False, "#d7def0")]},
-                 {"name": "Amount", "components": [rect((0.5, 0.5), size=(300, 80), pos=(-26, 32)),
-                                                   text("0", TITLE + 6, True, GOLD, align="Right"),
-                                                   {"type": "CoinsAnimatedCounter", "CountTime": 0.6}],
-                  "children": [coin_icon("Coin", (1, 0.5), (40, 0), 56),
-                               {"name": "Spawner", "components": [rect((1, 0.5), size=(10, 10), pos=(40, 0)),
-                                                                  spawner()]}]},
-                 button("Main", (0.5, 0), (0, 138), (400, 90), "Double Reward", COUNTER, MANAGER, "GameManager",
-                        "ReleaseDoubleReward"),
-                 button("Collect", (0.5, 0), (0, 54), (260, 66), "Collect", SECONDARY + 1, MANAGER, "GameManager",
-                        "ReleaseReward", primary=False),
-             ]}
-    return {"name": "Reward", "active": False, "components": [
-        full(30),
-        {"type": "RewardGiver", "CoinsSpawner": ref("Reward/Panel/Amount/Spawner", "RewardCoinsSpawner"),
-         "CoinsBalance": ref("Coins/Amount", "CoinsCounter"), "CoinsFreezeTime": 0.55, "CoinsAnimationTime": 0.7,
-         "QuestNameText": ref("Reward/Panel/Quest", "Text"),
-         "RewardCounter": ref("Reward/Panel/Amount", "CoinsAnimatedCounter"),
-         "CollectButton": ref("Reward/Panel/Collect"), "MainButtonText": ref("Reward/Panel/Main/Label", "Text")}],
-        "children": [dim(0.25, 0.55, block=True), panel]}
+    panel = {
+        "name": "Panel",
+        "components": [rect((0.5, 0.5), size=(760, 470), pos=(0, -10)), image_panel()],
+        "children": [
+            {
+                "name": "Title",
+                "components": [
+                    rect((0.5, 1), size=(700, 70), pos=(0, -62)),
+                    text("Quest complete!", size=TITLE - 6, bold=True),
+                    pulse(amplitude=0.12, time=0.3, delay=0.05),
+                ],
+            },
+            {
+                "name": "Quest",
+                "components": [
+                    rect((0.5, 1), size=(700, 44), pos=(0, -122)),
+                    text("Complete 15 levels", size=SECONDARY + 2, color="#d7def0"),
+                ],
+            },
+            {
+                "name": "Amount",
+                "components": [
+                    rect((0.5, 0.5), size=(300, 80), pos=(-26, 32)),
+                    text("0", size=TITLE + 6, bold=True, color=GOLD, align="Right"),
+                    {"type": "CoinsAnimatedCounter", "CountTime": 0.6},
+                ],
+                "children": [
+                    coin_icon(name="Coin", anchor=(1, 0.5), pos=(40, 0), size=56),
+                    {"name": "Spawner", "components": [rect((1, 0.5), size=(10, 10), pos=(40, 0)), spawner()]},
+                ],
+            },
+            button(
+                name="Main",
+                anchor=(0.5, 0),
+                pos=(0, 138),
+                size=(400, 90),
+                label="Double Reward",
+                label_size=COUNTER,
+                target=MANAGER,
+                component="GameManager",
+                action="ReleaseDoubleReward",
+            ),
+            button(
+                name="Collect",
+                anchor=(0.5, 0),
+                pos=(0, 54),
+                size=(260, 66),
+                label="Collect",
+                label_size=SECONDARY + 1,
+                target=MANAGER,
+                component="GameManager",
+                action="ReleaseReward",
+                primary=False,
+            ),
+        ],
+    }
+    return {
+        "name": "Reward",
+        "active": False,
+        "components": [
+            full(order=30),
+            {
+                "type": "RewardGiver",
+                "CoinsSpawner": ref("Reward/Panel/Amount/Spawner", "RewardCoinsSpawner"),
+                "CoinsBalance": ref("Coins/Amount", "CoinsCounter"),
+                "CoinsFreezeTime": 0.55,
+                "CoinsAnimationTime": 0.7,
+                "QuestNameText": ref("Reward/Panel/Quest", "Text"),
+                "RewardCounter": ref("Reward/Panel/Amount", "CoinsAnimatedCounter"),
+                "CollectButton": ref("Reward/Panel/Collect"),
+                "MainButtonText": ref("Reward/Panel/Main/Label", "Text"),
+            },
+        ],
+        "children": [dim(fade_time=0.25, alpha=0.55, block=True), panel],
+    }
 
 
 def image_panel():
@@ -39,24 +89,26 @@ def image_panel():
 
 
 def spawner():
-    return {"type": "RewardCoinsSpawner", "CoinsPrefab": "templates/effects/reward_coin", "SpawnRadius": 70,
-            "FlyPoint": ref("Coins/Icon"), "ParentCanvas": ref("Reward Coins"), "MaxIcons": 30}
+    return {
+        "type": "RewardCoinsSpawner",
+        "CoinsPrefab": "templates/effects/reward_coin",
+        "SpawnRadius": 70,
+        "FlyPoint": ref("Coins/Icon"),
+        "ParentCanvas": ref("Reward Coins"),
+        "MaxIcons": 30,
+    }
 
 
 def flying_coin():
     """One icon of a payout: held a moment, then flown to the balance."""
-    return {"name": "Reward Coin", "comment": "Written by tools/screens/reward.py.",
-            "components": [rect((0, 0), size=(40, 40)), {"type": "Image", "color": GOLD, "cornerRadius": 20,
-                                                         "raycastTarget": False},
-                           {"type": "RewardCoin", "FlyDelay": 0.15, "FlyTime": 0.55, "FlyRandomDelta": 0.35}],
-            "children": [{"name": "Inner", "components": [rect((0.5, 0.5), size=(24, 24)),
-                                                          {"type": "Image", "color": "#ffd75e", "cornerRadius": 12,
-                                                           "raycastTarget": False}]}]}
+    coin = coin_icon(name="Reward Coin", anchor=(0, 0), size=40)
+    coin["components"].append({"type": "RewardCoin", "FlyDelay": 0.15, "FlyTime": 0.55, "FlyRandomDelta": 0.35})
+    return {"name": coin["name"], "comment": "Written by tools/screens/reward.py.", **coin}
 
 
 def build():
     # The icons fly above every screen, and outlive the reward screen that closes as they go.
-    return [screen(), {"name": "Reward Coins", "components": [full(40)]}]
+    return [screen(), {"name": "Reward Coins", "components": [full(order=40)]}]
 
 
 def files():

@@ -103,6 +103,15 @@ std::shared_ptr<void> Assets::LoadAsset(std::type_index type, std::string_view n
     return asset;
 }
 
+std::shared_ptr<void> Assets::LoadAsset(std::string_view typeName, std::string_view name) {
+    for (const auto& [type, registered] : AssetTypes())
+        if (registered.name == typeName) return LoadAsset(type, name);
+    Debug::LogError("No data asset type " + std::string(typeName) + " to load " +
+                    std::string(name) + ".");
+    ++errors_;
+    return nullptr;
+}
+
 void Assets::RegisterType(std::type_index type, std::string typeName, Loader loader) {
     AssetTypes()[type] = AssetType{std::move(typeName), std::move(loader)};
 }

@@ -37,6 +37,9 @@ public:
     // Null (after an error line) when the file is missing or broken.
     TemplateRef LoadTemplate(std::string_view name);
     std::shared_ptr<void> LoadAsset(std::type_index type, std::string_view name);
+    // The same, by the name the type registered under (the asset check's way: it loads every
+    // settings file through its type's own checks without naming the type in code).
+    std::shared_ptr<void> LoadAsset(std::string_view typeName, std::string_view name);
     template <class A>
     std::shared_ptr<A> Load(std::string_view name) {
         return std::static_pointer_cast<A>(LoadAsset(typeid(A), name));
