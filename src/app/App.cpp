@@ -22,6 +22,7 @@
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Random.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefStore.h"
@@ -154,11 +155,16 @@ bool App::OpenAssets() {
 // A replay plays in a folder of its own, from the saved state it recorded: the player's own
 // progress is neither read nor touched.
 void App::OpenDataFolder() {
-    data_ = replay_ ? fs::temp_directory_path() /
-                          ("tumblewick-replay-" + std::to_string(std::random_device{}()))
-                    : ResolveDataFolder(o_.dataDir);
     std::error_code ec;
-    fs::create_directories(data_, ec);
+    if (replay_) {
+        replayFolder_ = TemporaryFolder::Make("tumblewick-replay-", ec);
+        std::error_code ignored;
+        data_ = replayFolder_ ? replayFolder_->path()
+                              : fs::temp_directory_path(ignored) / "tumblewick-replay-XXXXXX";
+    } else {
+        data_ = ResolveDataFolder(o_.dataDir);
+        fs::create_directories(data_, ec);
+    }
     dataWritable_ = !ec;
     if (replay_ && dataWritable_ && !replay_->remoteState.is_null())
         std::ofstream(data_ / HttpRemoteConfigService::kStateFileName)
@@ -335,10 +341,7 @@ int App::Finish(int code) {
     store_ = nullptr;
     Debug::Log("Tumblewick stopped.");
     Debug::OpenLogFile("");
-    if (replay_) {
-        std::error_code ec;
-        fs::remove_all(data_, ec);
-    }
+    replayFolder_.reset();
     return code;
 }
 

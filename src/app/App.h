@@ -8,6 +8,7 @@
 #include "app/AppOptions.h"
 #include "app/Replay.h"
 #include "platform/engine/Backend.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Service.h"
 
 namespace tw {
@@ -52,6 +53,8 @@ private:
     std::optional<Recording> replay_;
     std::shared_ptr<Assets> assets_;
     std::filesystem::path data_;
+    // A replay's data folder, removed at the end of the run.
+    std::optional<TemporaryFolder> replayFolder_;
     bool dataWritable_ = false;
     uint64_t seed_ = 0;
     int targetFrameRate_ = 60;

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "platform/engine/Backend.h"
+#include "platform/engine/Files.h"
 
 extern char** environ;
 
@@ -251,13 +253,16 @@ int RunAutoplayJobs(const JobsOptions& options, const std::vector<std::string>& 
     const std::vector<int> levels = ShareOut(options.levels, workers);
     const std::vector<int> attempts = ShareOut(options.attempts, workers);
 
-    std::string pattern = (fs::temp_directory_path() / "tumblewick-jobs-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        err << "autoplay: cannot make a scratch folder in " << fs::temp_directory_path().string()
-            << ": " << std::strerror(errno) << "." << std::endl;
+    std::error_code made;
+    std::optional<TemporaryFolder> folder = TemporaryFolder::Make("tumblewick-jobs-", made);
+    if (!folder) {
+        std::error_code ignored;
+        err << "autoplay: cannot make a scratch folder in "
+            << fs::temp_directory_path(ignored).string() << ": " << made.message() << "."
+            << std::endl;
         return 1;
     }
-    const fs::path scratch = pattern;
+    const fs::path scratch = folder->path();
     const std::vector<std::string> common = WorkerArguments(parentArgs);
     std::vector<WorkerJob> jobs;
     for (int k = 0; k < workers; ++k) {
@@ -300,7 +305,6 @@ int RunAutoplayJobs(const JobsOptions& options, const std::vector<std::string>& 
     } else {
         code = 1;
     }
-    fs::remove_all(scratch, ec);
     return code;
 }
 

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <system_error>
+
+#include "platform/engine/Files.h"
 
 namespace tw {
 
@@ -140,22 +141,7 @@ std::optional<AutoplayResult> AutoplayResult::FromJson(const nlohmann::json& j, 
 }
 
 bool AutoplayResult::Save(const fs::path& path) const {
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << ToJson().dump(1) << "\n";
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) fs::remove(temporary, ec);
-    return !ec;
+    return bool(WriteFileAtomically(path, ToJson().dump(1) + "\n", Durability::Renamed));
 }
 
 std::optional<AutoplayResult> AutoplayResult::Load(const fs::path& path, std::string* why) {

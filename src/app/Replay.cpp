@@ -7,6 +7,7 @@
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
 #include "platform/render/UiSystem.h"
 
 namespace tw {
@@ -231,11 +232,10 @@ std::optional<Recording> Recording::FromJson(const json& j, std::string* why) {
 }
 
 bool Recording::Save(const std::filesystem::path& path) const {
-    std::ofstream out(path);
-    out << ToJson().dump() << "\n";
-    out.close();
-    if (!out) {
-        Debug::LogError("Cannot write the recording " + path.string() + ".");
+    FileResult written = WriteFileAtomically(path, ToJson().dump() + "\n", Durability::Renamed);
+    if (!written) {
+        Debug::LogError("Cannot write the recording " + path.string() + " (" + written.error +
+                        ").");
         return false;
     }
     return true;

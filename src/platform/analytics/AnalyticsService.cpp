@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 
 namespace tw {
@@ -274,28 +275,13 @@ void FileAnalyticsService::Flush() {
 std::string FileAnalyticsService::FormatLine(Clock::UtcTime at, const std::string& name,
                                              const AnalyticsParams& params) {
     nlohmann::ordered_json line;
-    line["time"] = FormatTime(at);
+    line["time"] = IsoUtcMillis(at);
     line["event"] = name;
     nlohmann::ordered_json& out = line["params"] = nlohmann::ordered_json::object();
     for (const AnalyticsParams::Entry& entry : params)
         std::visit([&](const auto& v) { out[entry.first] = v; }, entry.second);
     // Invalid UTF-8 in a text must not throw on the reporting thread.
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-std::string FileAnalyticsService::FormatTime(Clock::UtcTime at) {
-    using namespace std::chrono;
-    const auto ms = floor<milliseconds>(at);
-    const auto day = floor<days>(ms);
-    const year_month_day date{day};
-    const hh_mm_ss time{ms - day};
-    char text[64];
-    std::snprintf(
-        text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
-        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-        static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-        static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
-    return text;
 }
 
 }  // namespace tw

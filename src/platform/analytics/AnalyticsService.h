@@ -101,11 +101,9 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-    // The line for an event, without its line break.
+    // The line for an event, without its line break; the time is IsoUtcMillis.
     static std::string FormatLine(Clock::UtcTime at, const std::string& name,
                                   const AnalyticsParams& params);
-    // "yyyy-MM-ddTHH:mm:ss.fffZ"; the fraction is cut, not rounded, to milliseconds.
-    static std::string FormatTime(Clock::UtcTime at);
 
 private:
     struct Writer;

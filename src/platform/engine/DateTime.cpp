@@ -1,6 +1,7 @@
 #include "platform/engine/DateTime.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace tw {
 
@@ -180,6 +181,32 @@ std::optional<DateTime> DateTime::Parse(std::string_view s) {
         if (!s.empty()) return std::nullopt;
     }
     return FromParts(y, mo, d, h, mi, sec);
+}
+
+std::string FileNameStamp(Clock::UtcTime at) {
+    auto day = floor<days>(at);
+    year_month_day date{day};
+    hh_mm_ss time{floor<seconds>(at - day)};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+std::string IsoUtcMillis(Clock::UtcTime at) {
+    const auto ms = floor<milliseconds>(at);
+    const auto day = floor<days>(ms);
+    const year_month_day date{day};
+    const hh_mm_ss time{ms - day};
+    char text[64];
+    std::snprintf(
+        text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+        static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
+    return text;
 }
 
 }  // namespace tw

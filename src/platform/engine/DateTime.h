@@ -92,4 +92,10 @@ private:
     TimePoint at_;
 };
 
+// The other texts of an instant, whatever the locale.
+// "20261223-034500": the UTC second, in the names of files moved aside.
+std::string FileNameStamp(Clock::UtcTime at);
+// "2026-12-23T03:45:00.123Z": ISO 8601 in UTC, the milliseconds cut, not rounded.
+std::string IsoUtcMillis(Clock::UtcTime at);
+
 }  // namespace tw

@@ -2,16 +2,14 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include <unistd.h>
 
-#include "platform/engine/Clock.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
 
 namespace tw::prefs {
 
@@ -75,24 +73,6 @@ int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
                                SQLITE_UTF8);
 }
 
-std::string Stamp(Clock::UtcTime now) {
-    using namespace std::chrono;
-    auto day = floor<days>(now);
-    year_month_day date{day};
-    hh_mm_ss time{floor<seconds>(now - day)};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
-}
-
-bool Exists(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
 }  // namespace
 
 PrefDatabase::PrefDatabase(std::string path) : path_(std::move(path)) {}
@@ -147,20 +127,19 @@ PrefDatabase::Probe PrefDatabase::TryConnect(ValueMap* loaded) {
         return Probe::Foreign;
     }
     // A folder where a side file belongs blocks every write, yet the database beside it is fine.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        std::string side = path_ + suffix;
+    for (std::string_view suffix : kSqliteSideFiles) {
+        std::string side = path_ + std::string(suffix);
         if (!fs::is_directory(fs::symlink_status(side, ec))) continue;
-        std::string target = side + ".foreign-" + Stamp(Clock::Current().UtcNow());
-        fs::rename(side, target, ec);
-        if (ec) {
+        MovedAside moved = tw::MoveAside(side, AsideReason::Foreign);
+        if (!moved) {
             Debug::LogError("prefs: the folder " + side +
-                            " is in the way and could not be moved (" + ec.message() +
+                            " is in the way and could not be moved (" + moved.error +
                             "); keeping preferences in memory only this run");
             refusal_ = "a folder is in the way of the save file";
             return Probe::Refused;
         }
         Debug::LogError("prefs: the folder " + side + " was in the way; moved it aside to " +
-                        target);
+                        moved.target);
     }
 
     // Until the table is read, a failure at open means the game starts without its values.
@@ -407,27 +386,17 @@ bool PrefDatabase::MoveAside() {
     // No checkpoint on close: the -wal must travel with its database, untouched.
     Disconnect(false);
     const char* what = foreign_ ? "not a preference store" : "damaged";
-    std::string stem =
-        path_ + (foreign_ ? ".foreign-" : ".corrupt-") + Stamp(Clock::Current().UtcNow());
-    std::string target = stem;
-    for (int n = 2; Exists(target) || Exists(target + "-wal") || Exists(target + "-shm"); ++n)
-        target = stem + "-" + std::to_string(n);
-
-    // Side files first: a stale -wal or -journal left beside a new database would be replayed.
-    std::error_code ec;
-    for (const char* suffix : {"-wal", "-shm", "-journal", ""}) {
-        std::string from = path_ + suffix;
-        if (!Exists(from)) continue;
-        fs::rename(from, target + suffix, ec);
-        if (ec) {
-            Debug::LogError("prefs: " + path_ + " is " + what + " (" + damage_ +
-                            ") and could not be moved aside (" + ec.message() +
-                            "); keeping preferences in memory only this run");
-            return false;
-        }
+    // Side files go too: a stale -wal or -journal left beside a new database would be replayed.
+    MovedAside moved = tw::MoveAside(path_, foreign_ ? AsideReason::Foreign : AsideReason::Corrupt,
+                                     kSqliteSideFiles);
+    if (!moved) {
+        Debug::LogError("prefs: " + path_ + " is " + what + " (" + damage_ +
+                        ") and could not be moved aside (" + moved.error +
+                        "); keeping preferences in memory only this run");
+        return false;
     }
     Debug::LogError("prefs: " + path_ + " is " + what + " (" + damage_ + "); moved it aside to " +
-                    target + " and started a new file");
+                    moved.target + " and started a new file");
     return true;
 }
 

@@ -1,13 +1,11 @@
 #include "platform/remoteconfig/HttpRemoteConfigService.h"
 
 #include <httplib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,8 +13,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/engine/Clock.h"
 #include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
 
 namespace tw {
 
@@ -158,14 +156,6 @@ const char* Describe(httplib::Error error) {
     }
 }
 
-// "20260423-101500", for the name of a file moved aside.
-std::string Stamp(const DateTime& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.Year(), t.Month(), t.Day(),
-                  t.Hour(), t.Minute(), t.Second());
-    return text;
-}
-
 bool Exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
@@ -204,33 +194,6 @@ std::optional<std::string> ReadFile(const fs::path& path, uintmax_t limit, bool&
         return std::nullopt;
     }
     return text;
-}
-
-// Temporary file, flushed to disk, then renamed over: a crash leaves the old or the new file.
-bool WriteAtomically(const fs::path& path, const std::string& text, std::string& why) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    fs::path temporary = path;
-    temporary += ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        why = std::generic_category().message(errno);
-        return false;
-    }
-    int err = 0;
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) err = errno;
-    if (err == 0 && std::fflush(f) != 0) err = errno;
-    if (err == 0 && ::fsync(::fileno(f)) != 0) err = errno;
-    if (std::fclose(f) != 0 && err == 0) err = errno;
-    if (err == 0) {
-        fs::rename(temporary, path, ec);
-        if (!ec) return true;
-        why = ec.message();
-    } else {
-        why = std::generic_category().message(err ? err : EIO);
-    }
-    fs::remove(temporary, ec);
-    return false;
 }
 
 }  // namespace
@@ -333,10 +296,11 @@ DependencyStatus HttpRemoteConfigService::Worker::CheckDependencies() {
     std::error_code ec;
     fs::create_directories(folder, ec);
     fs::path probe = folder / ".remote-config-probe";
-    std::string why;
-    if (ec || !WriteAtomically(probe, "probe\n", why)) {
+    FileResult written;
+    if (!ec) written = WriteFileAtomically(probe, "probe\n", Durability::Synced);
+    if (ec || !written) {
         Debug::LogError(std::string(kLog) + "cannot write the data folder " + folder.string() +
-                        " (" + (ec ? ec.message() : why) + ").");
+                        " (" + (ec ? ec.message() : written.error) + ").");
         return DependencyStatus::UnavailablePermission;
     }
     fs::remove(probe, ec);
@@ -580,19 +544,16 @@ FetchTask HttpRemoteConfigService::Worker::Fetch(std::chrono::seconds cacheExpir
 }
 
 void HttpRemoteConfigService::Worker::MoveAside(const fs::path& path, const std::string& why) {
-    std::string stem = path.string() + ".corrupt-" + Stamp(DateTime::UtcNow());
-    std::string target = stem;
-    for (int n = 2; Exists(target); ++n) target = stem + "-" + std::to_string(n);
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec) {
+    MovedAside moved = tw::MoveAside(path, AsideReason::Corrupt);
+    if (!moved) {
         Debug::LogError(std::string(kLog) + path.string() + " is damaged (" + why +
-                        ") and could not be moved aside (" + ec.message() +
+                        ") and could not be moved aside (" + moved.error +
                         "); starting without activated values.");
         return;
     }
     Debug::LogError(std::string(kLog) + path.string() + " is damaged (" + why +
-                    "); moved it aside to " + target + " and started without activated values.");
+                    "); moved it aside to " + moved.target +
+                    " and started without activated values.");
 }
 
 void HttpRemoteConfigService::Worker::LoadState() {
@@ -651,13 +612,14 @@ void HttpRemoteConfigService::Worker::SaveState() {
     if (now.FetchTime != DateTime::MinValue()) state["fetchTime"] = now.FetchTime.ToString();
     if (now.ThrottledEndTime != DateTime::MinValue())
         state["throttledUntil"] = now.ThrottledEndTime.ToString();
-    std::string why;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
     // Values came from a parsed document, so they are valid UTF-8; replace is only a guard.
-    if (!WriteAtomically(
-            path,
-            state.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
-            why))
-        Debug::LogError(std::string(kLog) + "cannot write " + path.string() + " (" + why +
+    FileResult written = WriteFileAtomically(
+        path, state.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+        Durability::Synced);
+    if (!written)
+        Debug::LogError(std::string(kLog) + "cannot write " + path.string() + " (" + written.error +
                         "); the activated values will not outlast this run.");
 }
 

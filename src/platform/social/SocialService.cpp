@@ -1,13 +1,12 @@
 #include "platform/social/SocialService.h"
 
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <system_error>
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/Files.h"
 
 namespace tw {
 
@@ -58,20 +57,10 @@ bool DesktopSocialService::WriteCount(int count, std::string& why) const {
         return false;
     }
     fs::create_directories(dataFolder_, ec);
-    fs::path file = activationsFile();
-    fs::path temporary = file;
-    temporary += ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "w");
-    if (!f) {
-        why = ec ? ec.message() : std::generic_category().message(errno);
-        return false;
-    }
-    bool ok = std::fprintf(f, "%d\n", count) > 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) fs::rename(temporary, file, ec);
-    if (ok && !ec) return true;
-    why = ec ? ec.message() : "write failed";
-    fs::remove(temporary, ec);
+    FileResult written =
+        WriteFileAtomically(activationsFile(), std::to_string(count) + "\n", Durability::Renamed);
+    if (written) return true;
+    why = ec ? ec.message() : written.error;
     return false;
 }
 

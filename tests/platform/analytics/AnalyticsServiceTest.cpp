@@ -89,21 +89,6 @@ TEST_F(FileAnalyticsTest, EachEventIsOneJsonLineStampedWhenReported) {
     EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST(FileAnalyticsTimeTest, MillisecondsAreCutNotRounded) {
-    struct Case {
-        Clock::UtcTime at;
-        const char* text;
-    };
-    const Case cases[] = {
-        {Utc(1970y / January / 1), "1970-01-01T00:00:00.000Z"},
-        {Utc(2026y / December / 31, 23h + 59min + 59s + 999999us), "2026-12-31T23:59:59.999Z"},
-        {Utc(2024y / February / 29, 12h + 1ms), "2024-02-29T12:00:00.001Z"},
-        // Before 1970 the fraction still counts forward from the earlier second.
-        {Utc(1970y / January / 1) - 1us, "1969-12-31T23:59:59.999Z"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(FileAnalyticsService::FormatTime(c.at), c.text);
-}
-
 TEST_F(FileAnalyticsTest, ClosingWritesEverythingAndALaterServiceAppends) {
     const fs::path file = dir / "not" / "yet" / "there" / "events.jsonl";
     {

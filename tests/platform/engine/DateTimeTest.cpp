@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <random>
@@ -341,6 +342,55 @@ TEST_F(DateTimeClockTest, FollowsTheClockAsItMoves) {
     EXPECT_EQ(DateTime::Now(), At(2027, 1, 1, 0, 0, 30));
     EXPECT_EQ(DateTime::Today(), At(2027, 1, 1));
     EXPECT_DOUBLE_EQ((DateTime::Now() - before).TotalMinutes(), 1.5);
+}
+
+// Seconds since 1970 as the C library reads `text` back in `format`, UTC.
+long long ReadBack(const std::string& text, const char* format, std::string* rest) {
+    std::tm fields{};
+    const char* end = ::strptime(text.c_str(), format, &fields);
+    if (!end) {
+        ADD_FAILURE() << "cannot read back " << text;
+        return 0;
+    }
+    *rest = end;
+    return static_cast<long long>(::timegm(&fields));
+}
+
+TEST(InstantTextTest, StampsAndIsoTimesReadBackAsTheirInstant) {
+    struct Case {
+        Clock::UtcTime at;
+        const char* stamp;
+        const char* iso;
+    };
+    auto utc = [](sys_days day, microseconds timeOfDay = {}) {
+        return Clock::UtcTime{day} + timeOfDay;
+    };
+    const Case cases[] = {
+        {utc(1970y / January / 1), "19700101-000000", "1970-01-01T00:00:00.000Z"},
+        {utc(2026y / December / 23, 3h + 45min + 123456us), "20261223-034500",
+         "2026-12-23T03:45:00.123Z"},
+        // Fractions are cut, never rounded up into the next second or millisecond.
+        {utc(2026y / December / 31, 23h + 59min + 59s + 999999us), "20261231-235959",
+         "2026-12-31T23:59:59.999Z"},
+        {utc(2024y / February / 29, 12h + 1ms), "20240229-120000", "2024-02-29T12:00:00.001Z"},
+        // Before 1970 the fraction still counts forward from the earlier second.
+        {utc(1970y / January / 1) - 1us, "19691231-235959", "1969-12-31T23:59:59.999Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iso);
+        const std::string stamp = FileNameStamp(c.at);
+        const std::string iso = IsoUtcMillis(c.at);
+        EXPECT_EQ(stamp, c.stamp);
+        EXPECT_EQ(iso, c.iso);
+
+        const long long second = floor<seconds>(c.at).time_since_epoch().count();
+        std::string rest;
+        EXPECT_EQ(ReadBack(stamp, "%Y%m%d-%H%M%S", &rest), second);
+        EXPECT_EQ(rest, "");
+        EXPECT_EQ(ReadBack(iso, "%Y-%m-%dT%H:%M:%S", &rest), second);
+        const auto millis = floor<milliseconds>(c.at) - floor<seconds>(c.at);
+        EXPECT_EQ(rest, "." + std::to_string(1000 + millis.count()).substr(1) + "Z");
+    }
 }
 
 TEST(SystemClockTest, TimesPastTheStandardClocksRangeDoNotWrap) {
