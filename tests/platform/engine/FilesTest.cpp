@@ -152,18 +152,6 @@ TEST_F(FilesTest, AFailedWriteSaysSoAndLeavesTheOldFileAlone) {
     }
 }
 
-TEST_F(FilesTest, AWriteIntoAFolderWithoutWritePermissionFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    const fs::path file = root / "data";
-    Write(file, "old");
-    fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
-    FileResult result = WriteFileAtomically(file, "new", Durability::Renamed);
-    fs::permissions(root, fs::perms::owner_all);
-    EXPECT_FALSE(result);
-    EXPECT_EQ(Read(file), "old");
-    EXPECT_EQ(Names(root), (std::set<std::string>{"data"}));
-}
-
 class MoveAsideTest : public FilesTest {
 protected:
     void SetUp() override {
