@@ -12,6 +12,7 @@
 #include "app/EngineSettings.h"
 #include "app/GameClock.h"
 #include "app/Scripting.h"
+#include "app/ShowScreen.h"
 #include "game/Game.h"
 #include "game/GameTypes.h"
 #include "game/LevelController.h"
@@ -76,6 +77,10 @@ App::~App() = default;
 
 bool App::Start() {
     if (o_.workerId >= 0) EndWithParent();
+    if (std::optional<ShowScreen> shown = ShowScreen::Named(o_.show)) {
+        show_ = std::make_unique<ShowScreen>(*shown);
+        o_.scene = ShowScreen::kScene;
+    }
     if (!LoadReplay() || !OpenAssets()) return false;
     OpenDataFolder();
     seed_ = o_.seed ? *o_.seed : replay_ ? replay_->seed : std::random_device{}();
@@ -93,8 +98,10 @@ bool App::Start() {
     // House ads, on their own random source so the levels draw what they drew without them.
     // Installed before the scene starts them.
     auto adSettings = assets_->Load<AdSettings>("settings/Ads");
-    engineServices_.Install<AdService>(std::make_unique<DesktopAdService>(
-        *engine_, adSettings ? *adSettings : AdSettings{}, seed_ ^ 0xad5eed0fad5eed0fULL));
+    AdSettings houseAds = adSettings ? *adSettings : AdSettings{};
+    if (show_) ShowScreen::PrepareAds(houseAds);
+    engineServices_.Install<AdService>(
+        std::make_unique<DesktopAdService>(*engine_, houseAds, seed_ ^ 0xad5eed0fad5eed0fULL));
     if (!engine_->LoadSceneNow(o_.scene)) {
         Debug::LogError("Cannot load the scene " + o_.scene + ".");
         exitCode_ = 1;
@@ -146,12 +153,13 @@ bool App::OpenAssets() {
     return true;
 }
 
-// A replay plays in a folder of its own, from the saved state it recorded: the player's own
-// progress is neither read nor touched.
+// A replay plays in a folder of its own, from the saved state it recorded, and a shown screen
+// over made-up state: the player's own progress is neither read nor touched.
 void App::OpenDataFolder() {
-    data_ = replay_ ? fs::temp_directory_path() /
-                          ("tumblewick-replay-" + std::to_string(std::random_device{}()))
-                    : ResolveDataFolder(o_.dataDir);
+    data_ = replay_ || show_ ? fs::temp_directory_path() /
+                                   ((replay_ ? "tumblewick-replay-" : "tumblewick-show-") +
+                                    std::to_string(std::random_device{}()))
+                             : ResolveDataFolder(o_.dataDir);
     std::error_code ec;
     fs::create_directories(data_, ec);
     dataWritable_ = !ec;
@@ -218,7 +226,8 @@ void App::StartClock() {
     Debug::Log("The game's clock starts at " + o_.clockStart + ".");
 }
 
-// What runs before each frame: scripted touches, the bot or a replay, and a recorder after it.
+// What runs before each frame: scripted touches, the bot, a replay or a shown screen, and a
+// recorder after it.
 void App::PrepareFrames() {
     run_.frames = o_.frames;
     run_.frameTime = 1.0f / static_cast<float>(targetFrameRate_);
@@ -245,6 +254,7 @@ void App::PrepareFrames() {
             player->Apply(e, frame++);
         };
     }
+    if (show_) run_.beforeFrame = [show = show_.get()](Engine& e) { show->Apply(e); };
     if (!o_.recordPath.empty()) AddRecorder();
 }
 
@@ -324,7 +334,7 @@ int App::Finish(int code) {
     store_ = nullptr;
     Debug::Log("Tumblewick stopped.");
     Debug::OpenLogFile("");
-    if (replay_) {
+    if (replay_ || show_) {
         std::error_code ec;
         fs::remove_all(data_, ec);
     }

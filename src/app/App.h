@@ -15,6 +15,7 @@ namespace tw {
 class Assets;
 class Engine;
 class PrefStore;
+class ShowScreen;
 class TouchScript;
 
 // One run of the game: Start sets up the data folder, the log, the services, the engine and
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<Autoplay> bot_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<ShowScreen> show_;
     std::unique_ptr<Backend> backend_;
     int exitCode_ = 0;
 };
