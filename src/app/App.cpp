@@ -12,6 +12,7 @@
 #include "app/EngineSettings.h"
 #include "app/GameClock.h"
 #include "app/Scripting.h"
+#include "app/ShowScreen.h"
 #include "app/TypeList.h"
 #include "game/Game.h"
 #include "game/GameTypes.h"
@@ -78,6 +79,10 @@ App::~App() = default;
 
 bool App::Start() {
     if (o_.workerId >= 0) EndWithParent();
+    if (std::optional<ShowScreen> shown = ShowScreen::Named(o_.show)) {
+        show_ = std::make_unique<ShowScreen>(*shown);
+        o_.scene = ShowScreen::kScene;
+    }
     if (!LoadReplay() || !OpenAssets()) return false;
     OpenDataFolder();
     seed_ = o_.seed ? *o_.seed : replay_ ? replay_->seed : std::random_device{}();
@@ -95,8 +100,10 @@ bool App::Start() {
     // House ads, on their own random source so the levels draw what they drew without them.
     // Installed before the scene starts them.
     auto adSettings = assets_->Load<AdSettings>("settings/Ads");
-    engineServices_.Install<AdService>(std::make_unique<DesktopAdService>(
-        *engine_, adSettings ? *adSettings : AdSettings{}, seed_ ^ 0xad5eed0fad5eed0fULL));
+    AdSettings houseAds = adSettings ? *adSettings : AdSettings{};
+    if (show_) ShowScreen::PrepareAds(houseAds);
+    engineServices_.Install<AdService>(
+        std::make_unique<DesktopAdService>(*engine_, houseAds, seed_ ^ 0xad5eed0fad5eed0fULL));
     if (!engine_->LoadSceneNow(o_.scene)) {
         Debug::LogError("Cannot load the scene " + o_.scene + ".");
         exitCode_ = 1;
@@ -152,15 +159,17 @@ bool App::OpenAssets() {
     return true;
 }
 
-// A replay plays in a folder of its own, from the saved state it recorded: the player's own
-// progress is neither read nor touched.
+// A replay plays in a folder of its own, from the saved state it recorded, and a shown screen
+// over made-up state: the player's own progress is neither read nor touched.
 void App::OpenDataFolder() {
     std::error_code ec;
-    if (replay_) {
-        replayFolder_ = TemporaryFolder::Make("tumblewick-replay-", ec);
+    if (replay_ || show_) {
+        const char* prefix = replay_ ? "tumblewick-replay-" : "tumblewick-show-";
+        privateFolder_ = TemporaryFolder::Make(prefix, ec);
         std::error_code ignored;
-        data_ = replayFolder_ ? replayFolder_->path()
-                              : fs::temp_directory_path(ignored) / "tumblewick-replay-XXXXXX";
+        data_ = privateFolder_
+                    ? privateFolder_->path()
+                    : fs::temp_directory_path(ignored) / (prefix + std::string("XXXXXX"));
     } else {
         data_ = ResolveDataFolder(o_.dataDir);
         fs::create_directories(data_, ec);
@@ -229,7 +238,8 @@ void App::StartClock() {
     Debug::Log("The game's clock starts at " + o_.clockStart + ".");
 }
 
-// What runs before each frame: scripted touches, the bot or a replay, and a recorder after it.
+// What runs before each frame: scripted touches, the bot, a replay or a shown screen, and a
+// recorder after it.
 void App::PrepareFrames() {
     run_.frames = o_.frames;
     run_.frameTime = 1.0f / static_cast<float>(targetFrameRate_);
@@ -256,6 +266,7 @@ void App::PrepareFrames() {
             player->Apply(e, frame++);
         };
     }
+    if (show_) run_.beforeFrame = [show = show_.get()](Engine& e) { show->Apply(e); };
     if (!o_.recordPath.empty()) AddRecorder();
 }
 
@@ -326,6 +337,7 @@ int App::Finish(int code) {
         // The frame hooks watch the engine's interface: they go before the scene does.
         run_ = RunOptions{};
         recorder_.reset();
+        show_.reset();
         player_.reset();
         bot_.reset();
         script_.reset();
@@ -341,7 +353,7 @@ int App::Finish(int code) {
     store_ = nullptr;
     Debug::Log("Tumblewick stopped.");
     Debug::OpenLogFile("");
-    replayFolder_.reset();
+    privateFolder_.reset();
     return code;
 }
 

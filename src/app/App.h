@@ -16,6 +16,7 @@ namespace tw {
 class Assets;
 class Engine;
 class PrefStore;
+class ShowScreen;
 class TouchScript;
 
 // One run of the game: Start sets up the data folder, the log, the services, the engine and
@@ -53,8 +54,8 @@ private:
     std::optional<Recording> replay_;
     std::shared_ptr<Assets> assets_;
     std::filesystem::path data_;
-    // A replay's data folder, removed at the end of the run.
-    std::optional<TemporaryFolder> replayFolder_;
+    // A replay's or a shown screen's data folder, removed at the end of the run.
+    std::optional<TemporaryFolder> privateFolder_;
     bool dataWritable_ = false;
     uint64_t seed_ = 0;
     int targetFrameRate_ = 60;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<Autoplay> bot_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<ShowScreen> show_;
     std::unique_ptr<Backend> backend_;
     int exitCode_ = 0;
 };

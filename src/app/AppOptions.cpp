@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/Scripting.h"
+#include "app/ShowScreen.h"
 #include "platform/engine/DateTime.h"
 
 namespace tw {
@@ -177,6 +178,16 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
         ->excludes(recordOption)
         ->excludes(autoplayFlag)
         ->excludes(seedOption);
+    cli.add_option("--show", o.show,
+                   "Open the Main scene on one screen, over a player a few levels in, in a "
+                   "scratch data folder")
+        ->check(CLI::IsMember(ShowScreen::Names()))
+        ->excludes("--data-dir")
+        ->excludes("--scene")
+        ->excludes("--touches")
+        ->excludes(autoplayFlag)
+        ->excludes(recordOption)
+        ->excludes("--replay");
     cli.add_option("--sound-log", o.window.soundLog,
                    "Write every sound effect the game asks for, with its game time, to this "
                    "file (JSON lines)");

@@ -35,6 +35,8 @@ struct AppOptions {
     std::string clockStart;
     std::string recordPath;
     std::string replayPath;
+    // --show: a ShowScreen name; empty for a normal run.
+    std::string show;
     // The program path, to find the assets beside an installed binary.
     std::string program;
 };
