@@ -1,6 +1,8 @@
 #include "meta/MetaTypes.h"
 
 #include "meta/CoinsCounter.h"
+#include "meta/ConfirmPopup.h"
+#include "meta/ConfirmPopupCloser.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/QuestPanelRefresh.h"
 #include "meta/RankingManager.h"
@@ -8,9 +10,13 @@
 #include "meta/RatingEventRewardGiver.h"
 #include "meta/RewardCoins.h"
 #include "meta/RewardGiver.h"
-#include "meta/Shop.h"
+#include "meta/ScreenSwitch.h"
+#include "meta/ShopManager.h"
 #include "meta/ShopProduct.h"
 #include "meta/StorePage.h"
+#include "meta/StuffExecutionScreen.h"
+#include "meta/StuffToBuy.h"
+#include "meta/SupriseUnlockAnimator.h"
 #include "platform/engine/Reflection.h"
 
 namespace tw {

@@ -7,8 +7,9 @@
 #include "game/LevelFixture.h"
 #include "meta/MetaTypes.h"
 #include "meta/RateUs.h"
-#include "meta/Shop.h"
+#include "meta/ShopManager.h"
 #include "meta/ShopProduct.h"
+#include "meta/StuffToBuy.h"
 #include "platform/prefs/PrefStore.h"
 #include "services/GameConfiguration.h"
 
