@@ -12,7 +12,7 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
-#include "meta/RateUs.h"
+#include "meta/RateUsManager.h"
 #include "meta/RewardGiver.h"
 #include "platform/ads/DesktopAdService.h"
 #include "platform/engine/Engine.h"

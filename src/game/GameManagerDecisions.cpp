@@ -11,7 +11,7 @@
 #include "meta/DailyQuestsManager.h"
 #include "meta/Quest.h"
 #include "meta/RankingManager.h"
-#include "meta/RateUs.h"
+#include "meta/RateUsManager.h"
 #include "meta/RatingEventRewardGiver.h"
 #include "meta/RewardGiver.h"
 #include "platform/engine/DateTime.h"

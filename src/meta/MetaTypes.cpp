@@ -4,9 +4,10 @@
 #include "meta/ConfirmPopup.h"
 #include "meta/ConfirmPopupCloser.h"
 #include "meta/DailyQuestsManager.h"
+#include "meta/MobileDevelopingKit.h"
 #include "meta/QuestPanelRefresh.h"
 #include "meta/RankingManager.h"
-#include "meta/RateUs.h"
+#include "meta/RateUsManager.h"
 #include "meta/RatingEventRewardGiver.h"
 #include "meta/RewardCoins.h"
 #include "meta/RewardGiver.h"
@@ -17,6 +18,7 @@
 #include "meta/StuffExecutionScreen.h"
 #include "meta/StuffToBuy.h"
 #include "meta/SupriseUnlockAnimator.h"
+#include "meta/Toast.h"
 #include "platform/engine/Reflection.h"
 
 namespace tw {

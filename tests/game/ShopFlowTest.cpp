@@ -6,7 +6,7 @@
 
 #include "game/LevelFixture.h"
 #include "meta/MetaTypes.h"
-#include "meta/RateUs.h"
+#include "meta/RateUsManager.h"
 #include "meta/ShopManager.h"
 #include "meta/ShopProduct.h"
 #include "meta/StuffToBuy.h"
