@@ -3,7 +3,7 @@
 #include "game/Game.h"
 #include "meta/CoinsCounter.h"
 #include "meta/Quest.h"
-#include "meta/RewardCoins.h"
+#include "meta/RewardCoinsSpawner.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Text.h"

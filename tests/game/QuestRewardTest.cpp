@@ -5,7 +5,7 @@
 #include "meta/DailyQuestsManager.h"
 #include "meta/MetaTypes.h"
 #include "meta/Quest.h"
-#include "meta/RewardCoins.h"
+#include "meta/RewardCoinsSpawner.h"
 #include "meta/RewardGiver.h"
 #include "platform/ads/FakeAdService.h"
 #include "services/AdController.h"
