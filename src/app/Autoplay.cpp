@@ -12,6 +12,7 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "game/LevelTile.h"
 #include "meta/RateUsManager.h"
 #include "meta/RewardGiver.h"
 #include "platform/ads/DesktopAdService.h"
