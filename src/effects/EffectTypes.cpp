@@ -9,6 +9,7 @@
 #include "effects/Particle.h"
 #include "effects/PlayerUIElement.h"
 #include "effects/ProgressVisualizer.h"
+#include "effects/SelfDestroyer.h"
 #include "effects/TextJumpUp.h"
 #include "effects/TextPulseOnEnabled.h"
 #include "platform/engine/Reflection.h"

@@ -10,6 +10,7 @@
 #include "effects/FramerateControl.h"
 #include "effects/PlayerUIElement.h"
 #include "effects/ProgressVisualizer.h"
+#include "effects/SelfDestroyer.h"
 #include "effects/TextJumpUp.h"
 #include "effects/TextPulseOnEnabled.h"
 #include "platform/device/VibrationDevice.h"
