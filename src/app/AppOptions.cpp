@@ -8,7 +8,7 @@
 #include <iostream>
 #include <thread>
 
-#include "app/Scripting.h"
+#include "app/TouchScript.h"
 #include "platform/engine/DateTime.h"
 
 namespace tw {
