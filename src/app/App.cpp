@@ -233,7 +233,7 @@ void App::PrepareFrames() {
         run_.beforeFrame = [bot = bot_.get()](Engine& e) { bot->Apply(e); };
     }
     if (replay_) {
-        player_ = std::make_unique<Player>(*replay_);
+        player_ = std::make_unique<ReplayPlayer>(*replay_);
         run_.frames = static_cast<int>(replay_->FrameCount());
         run_.frameTimeOf = [player = player_.get()](long frame) {
             return player->FrameTime(frame);
