@@ -11,8 +11,9 @@
 #include "app/DataFolder.h"
 #include "app/EngineSettings.h"
 #include "app/GameClock.h"
-#include "app/Scripting.h"
 #include "app/ShowScreen.h"
+#include "app/StateDump.h"
+#include "app/TouchScript.h"
 #include "app/TypeList.h"
 #include "game/Game.h"
 #include "game/GameTypes.h"
@@ -253,7 +254,7 @@ void App::PrepareFrames() {
         run_.beforeFrame = [bot = bot_.get()](Engine& e) { bot->Apply(e); };
     }
     if (replay_) {
-        player_ = std::make_unique<Player>(*replay_);
+        player_ = std::make_unique<ReplayPlayer>(*replay_);
         run_.frames = static_cast<int>(replay_->FrameCount());
         run_.frameTimeOf = [player = player_.get()](long frame) {
             return player->FrameTime(frame);

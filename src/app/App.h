@@ -71,7 +71,7 @@ private:
     RunOptions run_;
     std::unique_ptr<TouchScript> script_;
     std::unique_ptr<Autoplay> bot_;
-    std::unique_ptr<Player> player_;
+    std::unique_ptr<ReplayPlayer> player_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<ShowScreen> show_;
     std::unique_ptr<Backend> backend_;

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <thread>
 
-#include "app/Scripting.h"
 #include "app/ShowScreen.h"
+#include "app/TouchScript.h"
 #include "platform/engine/DateTime.h"
 
 namespace tw {

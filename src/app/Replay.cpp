@@ -290,7 +290,7 @@ Recording Recorder::Finish(ordered_json endState) {
     return recording_;
 }
 
-const FrameInput& Player::At(long frame) {
+const FrameInput& ReplayPlayer::At(long frame) {
     while (run_ + 1 < recording_.frames.size() &&
            frame >= runStart_ + recording_.frames[run_].count) {
         runStart_ += recording_.frames[run_].count;
@@ -299,7 +299,7 @@ const FrameInput& Player::At(long frame) {
     return recording_.frames[run_].input;
 }
 
-void Player::Apply(Engine& engine, long frame) {
+void ReplayPlayer::Apply(Engine& engine, long frame) {
     const FrameInput& in = At(frame);
     UiSystem& ui = UiSystem::Of(engine);
     for (const PointerEvent& e : in.pointers) {
@@ -313,7 +313,7 @@ void Player::Apply(Engine& engine, long frame) {
     input.SetKeysPressed(in.keys);
 }
 
-float Player::FrameTime(long frame) {
+float ReplayPlayer::FrameTime(long frame) {
     return At(frame).dt;
 }
 

@@ -91,9 +91,9 @@ private:
 
 // Gives a recording's frames back to a headless run, one per frame.
 // Frames are asked for in order, from 0.
-class Player {
+class ReplayPlayer {
 public:
-    explicit Player(const Recording& recording) : recording_(recording) {}
+    explicit ReplayPlayer(const Recording& recording) : recording_(recording) {}
     // Before frame `frame`: its presses, touches and keys.
     void Apply(Engine& engine, long frame);
     float FrameTime(long frame);

@@ -10,7 +10,7 @@
 #include "game/LevelController.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/NicknamesGenerator.h"
-#include "meta/Shop.h"
+#include "meta/ScreenSwitch.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"

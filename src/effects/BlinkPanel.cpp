@@ -27,13 +27,4 @@ void BlinkPanel::Update() {
     }
 }
 
-void SelfDestroyer::Update() {
-    // The first request decides when it goes, so asking again each frame would change
-    // nothing but the cost.
-    if (DestroyDelay > 0 && !requested) {
-        engine().Destroy(&gameObject(), DestroyDelay);
-        requested = true;
-    }
-}
-
 }  // namespace tw

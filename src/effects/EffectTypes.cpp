@@ -8,6 +8,7 @@
 #include "effects/FramerateControl.h"
 #include "effects/Particle.h"
 #include "effects/ProgressVisualizer.h"
+#include "effects/SelfDestroyer.h"
 #include "effects/TextJumpUp.h"
 #include "effects/TextPulseOnEnabled.h"
 #include "platform/engine/Reflection.h"

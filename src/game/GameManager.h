@@ -40,6 +40,10 @@ public:
     // A quest reward screen or the rate-us popup opened since this level began: no ad then.
     bool questCompletedLastLevel = false;
     bool rateUsPopupShownLastLevel = false;
+    // Set when the flow asks for the next character: a death's delay ran out, or a pass moves
+    // on to the next level. RespawnCharacter clears it, so it stays set only while an ad
+    // break holds the new character back; meanwhile neither the death nor the pass asks
+    // again.
     bool respawnHandled = false;
     Ref<GameObject> LobbyScreen;
     Ref<Text> levelNumberText;
@@ -49,15 +53,26 @@ public:
     Ref<Image> LevelProgressImage;
     Ref<Text> LevelStartText;
     Ref<Text> LevelFinishText;
+    // Whether a passed level moves on by itself once nextLevelDelay runs out. Set at each
+    // level start and on a pass's first frame; cleared only when the delay runs out with the
+    // quest reward screen open, from when the screen's buttons alone move on.
     bool autoNextLevel = false;
     Ref<GameObject> LevelPassedScreen;
     Ref<BlinkPanel> levelPassedBlinkPanel;
+    // Set on a passed level's first frame, which does the pass's one-time work (the passed
+    // screen and flash, the profile's counts and difficulty, the completion event, the quest
+    // check); cleared when the flow moves on to the next level. So that work runs once per
+    // pass however long the passed screen stays.
     bool blinked = false;
     Ref<Text> LevelPassedText;
     float nextLevelDelay = kNextLevelDelay;
     std::vector<TemplateRef> CharacterPrefabs;
     float respawnDelay = kRespawnDelay;
     Ref<BreakableCharacter> character;
+    // Set on the first frame the live character's rope is under the player's control (the
+    // touch that leaves the lobby), which hides the lobby, counts a try and reports the
+    // start; cleared by RespawnCharacter, LoadNextLevel and ResetLevel. So each character
+    // starts the level once, and the flag stays set through its pass or death.
     bool levelStartHandled = false;
     // The quest reward screen: its object being active means the screen is open.
     Ref<tw::RewardGiver> rewardGiver;
@@ -77,6 +92,13 @@ public:
     void Start() override;
     void Update() override;
 
+    // Replaces the character at once (the old one goes at the end of the frame) with the
+    // stored choice, else the first template, wired to the camera, the damage flash and the
+    // level, whose next levels take its design; back in the lobby on the same level, with
+    // the texts rewritten, respawnHandled and levelStartHandled cleared and the shop's entry
+    // checked. The tiles, the passed flag, the delays, blinked and autoNextLevel stay, and
+    // nothing is counted. Always true, even with no usable template (a line says so): the
+    // ad break reads it to learn that the respawn ran.
     bool RespawnCharacter();
     const Template* GetCharacterByName(const std::string& name) const;
     void LoadNextLevel();

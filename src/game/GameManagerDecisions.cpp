@@ -9,7 +9,7 @@
 #include "game/LevelController.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/RankingManager.h"
-#include "meta/RateUs.h"
+#include "meta/RateUsManager.h"
 #include "meta/RatingEventRewardGiver.h"
 #include "meta/RewardGiver.h"
 #include "platform/engine/DateTime.h"
@@ -113,7 +113,7 @@ constexpr int kShopUnlockCoins = 50;
 }  // namespace
 
 void GameManager::CheckRateUs() {
-    if (PlayerPrefs::GetInt(RateUsManager::kRatingKey, 0) > 0) return;
+    if (PlayerProfile::GivenRating() > 0) return;
     // A negative count read from a tampered store must not buy extra shows.
     const int shows = std::max(0, PlayerPrefs::GetInt(kRateUsShowCountKey, 0));
     if (shows >= kRateUsMaxShows) return;

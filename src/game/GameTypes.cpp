@@ -6,6 +6,8 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "game/LevelTile.h"
+#include "game/RockPainter.h"
 #include "game/Sandbox.h"
 #include "game/SaveNotice.h"
 #include "game/loading.h"

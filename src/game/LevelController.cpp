@@ -5,6 +5,7 @@
 
 #include "character/BreakableCharacter.h"
 #include "character/PlayedLevel.h"
+#include "game/LevelTile.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
@@ -143,36 +144,6 @@ void LevelController::LoadConfiguration() {
     for (int n = 0; n < 89; ++n)
         levelsConfig.push_back({{at(random.Range(0, count - 1)), at(random.Range(0, count - 1)),
                                  at(random.Range(0, count - 1)), at(0)}});
-}
-
-void LevelTile::Reflect(TypeBuilder<LevelTile>& b) {
-    b.Field("Background", &LevelTile::Background)
-        .Field("Complexity", &LevelTile::Complexity)
-        .Field("Saws", &LevelTile::Saws);
-}
-
-int LevelTile::SawsKept(int complexity) {
-    // nearbyint rounds halves to even in the default rounding mode: 25 -> 2, 35 -> 4.
-    return static_cast<int>(std::nearbyint(complexity / 10.0));
-}
-
-void LevelTile::Start() {
-    int kept = SawsKept(Complexity);
-    for (size_t i = 0; i < Saws.size(); ++i)
-        if (static_cast<int>(i) >= kept)
-            if (GameObject* saw = Saws[i].get()) saw->SetActive(false);
-}
-
-void RockPainter::Reflect(TypeBuilder<RockPainter>& b) {
-    b.Enum("Place", &RockPainter::Place, {{"Top", RockPlace::Top}, {"Bottom", RockPlace::Bottom}});
-}
-
-void RockPainter::Start() {
-    const tw::LevelDesignConfig* played = PlayedLevel::Current().Design();
-    if (!played) return;
-    const tw::LevelDesignConfig& design = *played;
-    if (auto* sprite = GetComponent<SpriteRenderer>())
-        sprite->color = Place == RockPlace::Bottom ? design.RocksColorBottom : design.RocksColorTop;
 }
 
 }  // namespace tw

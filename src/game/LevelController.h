@@ -56,29 +56,4 @@ public:
     void LoadConfiguration();
 };
 
-// On every tile template: the level's complexity decides how many of its saws stay.
-class LevelTile : public Component {
-public:
-    Ref<GameObject> Background;
-    int Complexity = 0;
-    // The fairest first: the first round(Complexity / 10) stay, the rest are switched off.
-    std::vector<Ref<GameObject>> Saws;
-
-    static void Reflect(TypeBuilder<LevelTile>& b);
-    void Start() override;
-    // How many saws a tile keeps at a complexity: tenths, halves to even.
-    static int SawsKept(int complexity);
-};
-
-enum class RockPlace { Top = 0, Bottom = 1 };
-
-// Tints the rock's sprite with the current level's top or bottom rock colour.
-class RockPainter : public Component {
-public:
-    RockPlace Place = RockPlace::Top;
-
-    static void Reflect(TypeBuilder<RockPainter>& b);
-    void Start() override;
-};
-
 }  // namespace tw

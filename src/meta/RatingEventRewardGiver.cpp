@@ -2,7 +2,7 @@
 
 #include "meta/CoinsCounter.h"
 #include "meta/RankingManager.h"
-#include "meta/RewardCoins.h"
+#include "meta/RewardCoinsSpawner.h"
 
 namespace tw {
 

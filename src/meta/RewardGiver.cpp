@@ -1,7 +1,7 @@
 #include "meta/RewardGiver.h"
 
 #include "meta/CoinsCounter.h"
-#include "meta/RewardCoins.h"
+#include "meta/RewardCoinsSpawner.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Text.h"

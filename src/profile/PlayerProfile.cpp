@@ -51,7 +51,8 @@ State& Provisional() {
     return state;
 }
 
-State& S() {
+// The profile every property reads and writes: what this run plays with.
+State& LiveState() {
     static State state;
     return state;
 }
@@ -185,9 +186,10 @@ void Read(const ProfileKey& k, State& s) {
                 bool first = k.missing == Missing::FirstLaunch;
                 field = ReadDate(k.key, first ? DateTime::UtcNow() : DateTime::MinValue());
                 // Saves skip it, so it is stored now, or it would move at every launch.
-                if (first && !S().provisional && !DateTime::Parse(PlayerPrefs::GetString(k.key)))
+                if (first && !LiveState().provisional &&
+                    !DateTime::Parse(PlayerPrefs::GetString(k.key)))
                     Write(k.key, k.stored, k.member, s);
-            } else if (S().provisional) {
+            } else if (LiveState().provisional) {
                 // Not known yet whether the key exists: write and report nothing until it is.
                 field =
                     k.missing == Missing::FirstLaunch ? DateTime::UtcNow() : DateTime::MinValue();
@@ -229,19 +231,20 @@ constexpr QuestKeys kCoinsCollectedQuest{"CoinsCollectedQuestCountNeeded",
 constexpr QuestKeys kFlipsQuest{"FlipsQuestCountNeeded", "FlipsQuestReward"};
 constexpr const char* kQuestsExpirationDay = "QuestsExpirationDayTime";
 constexpr const char* kDefaultCharacterName = "DefaultCharacterName";
+constexpr const char* kRatingAccepted = "RatingAccepted";
 constexpr const char* kFallbackCharacter = "Spiderman";
 
 template <class T>
 void Set(T State::*field, T value) {
     PlayerProfile::CheckPrefs();
-    S().*field = std::move(value);
+    LiveState().*field = std::move(value);
     PlayerProfile::SavePrefs();
 }
 
 template <class T>
 const T& Get(T State::*field) {
     PlayerProfile::CheckPrefs();
-    return S().*field;
+    return LiveState().*field;
 }
 
 // A stored integer, or nothing when the key holds text: the store answers its default for a
@@ -277,27 +280,27 @@ void WriteQuest(const Quest& quest, const QuestKeys& keys) {
 // ---- load and save ---------------------------------------------------------------------
 
 void PlayerProfile::CheckPrefs() {
-    if (S().prefsLoaded) {
-        if (S().provisional && PrefStore::Current().Loaded()) Reconcile();
+    if (LiveState().prefsLoaded) {
+        if (LiveState().provisional && PrefStore::Current().Loaded()) Reconcile();
         return;
     }
     // A store that could not read its file yet answers as if empty: load provisionally.
-    S().provisional = !PrefStore::Current().Loaded();
+    LiveState().provisional = !PrefStore::Current().Loaded();
     LoadPrefs();
-    S().prefsLoaded = true;
-    if (S().provisional) {
-        Provisional() = S();
+    LiveState().prefsLoaded = true;
+    if (LiveState().provisional) {
+        Provisional() = LiveState();
         Debug::LogError("The saved progress cannot be read yet; playing on and keeping it.");
     }
 }
 
 void PlayerProfile::Reconcile() {
-    State played = S();
+    State played = LiveState();
     const State& read = Provisional();
-    S().provisional = false;
+    LiveState().provisional = false;
     LoadPrefs();
     // Counts move by what this run added; anything else this run changed keeps its value.
-    State& s = S();
+    State& s = LiveState();
     for (const ProfileKey& k : kProfileKeys)
         std::visit(
             [&](auto m) {
@@ -327,16 +330,16 @@ void PlayerProfile::LoadPrefs() {
         });
         return keys;
     }();
-    State& s = S();
+    State& s = LiveState();
     for (const ProfileKey* k : loadOrder) Read(*k, s);
     ReadRatingEventPlayersFromPrefs();
 }
 
 void PlayerProfile::SavePrefs() {
     // Fields stay in memory until the saved ones are in: they would overwrite them.
-    if (S().provisional && !PrefStore::Current().Loaded()) return;
-    if (S().provisional) return Reconcile();
-    const State& s = S();
+    if (LiveState().provisional && !PrefStore::Current().Loaded()) return;
+    if (LiveState().provisional) return Reconcile();
+    const State& s = LiveState();
     for (const ProfileKey& k : kProfileKeys)
         if (k.saved) Write(k.key, k.stored, k.member, s);
     WriteRatingEventPlayersToPrefs();
@@ -372,11 +375,11 @@ bool SameRivals(const std::vector<LadderPlayer>& a, const std::vector<LadderPlay
 
 void PlayerProfile::WriteRatingEventPlayersToPrefs() {
     WrittenLadder& written = Written();
-    if (written.known && SameRivals(written.players, S().ratingEventPlayers)) return;
+    if (written.known && SameRivals(written.players, LiveState().ratingEventPlayers)) return;
     written.known = true;
-    written.players = S().ratingEventPlayers;
+    written.players = LiveState().ratingEventPlayers;
     int n = 1;
-    for (const LadderPlayer& p : S().ratingEventPlayers) {
+    for (const LadderPlayer& p : LiveState().ratingEventPlayers) {
         if (p.IsPlayer) continue;  // a rival may be called "You" too
         PlayerPrefs::SetString(RivalKey(n, kRival.name), p.Name);
         PlayerPrefs::SetInt(RivalKey(n, kRival.target), p.TargetRating);
@@ -388,7 +391,7 @@ void PlayerProfile::WriteRatingEventPlayersToPrefs() {
 
 void PlayerProfile::ReadRatingEventPlayersFromPrefs() {
     Written() = {};
-    State& s = S();
+    State& s = LiveState();
     s.ratingEventPlayers.clear();
     if (!PlayerPrefs::HasKey(RivalKey(1, kRival.name))) return;
     std::vector<LadderPlayer> players;
@@ -406,7 +409,7 @@ void PlayerProfile::ReadRatingEventPlayersFromPrefs() {
 }
 
 void PlayerProfile::ResetForNewLaunch() {
-    S() = State{};
+    LiveState() = State{};
     Provisional() = State{};
     Written() = {};
 }
@@ -535,21 +538,21 @@ void PlayerProfile::SetRatingEventPlayers(std::vector<LadderPlayer> players) {
 
 void PlayerProfile::IncreaseCurrentLevelTriesCount() {
     CheckPrefs();
-    S().currentLevelTriesCount = SaturatingAdd(S().currentLevelTriesCount, 1);
+    LiveState().currentLevelTriesCount = SaturatingAdd(LiveState().currentLevelTriesCount, 1);
     SavePrefs();
 }
 
 int PlayerProfile::LevelsPlayedAfterAd() {
-    return S().levelsPlayedAfterAd;
+    return LiveState().levelsPlayedAfterAd;
 }
 void PlayerProfile::SetLevelsPlayedAfterAd(int v) {
-    S().levelsPlayedAfterAd = v;
+    LiveState().levelsPlayedAfterAd = v;
 }
 int PlayerProfile::ShortVideoAdDisplaysCount() {
-    return S().shortVideoAdDisplaysCount;
+    return LiveState().shortVideoAdDisplaysCount;
 }
 void PlayerProfile::SetShortVideoAdDisplaysCount(int v) {
-    S().shortVideoAdDisplaysCount = v;
+    LiveState().shortVideoAdDisplaysCount = v;
 }
 
 std::string PlayerProfile::DefaultCharacterName() {
@@ -560,6 +563,22 @@ std::string PlayerProfile::DefaultCharacterName() {
 
 void PlayerProfile::SetDefaultCharacterName(const std::string& name) {
     PlayerPrefs::SetString(kDefaultCharacterName, name);
+}
+
+bool PlayerProfile::ItemUnlocked(const std::string& key) {
+    return PlayerPrefs::GetInt(key, 0) != 0;
+}
+
+void PlayerProfile::SetItemUnlocked(const std::string& key) {
+    PlayerPrefs::SetInt(key, 1);
+}
+
+int PlayerProfile::GivenRating() {
+    return PlayerPrefs::GetInt(kRatingAccepted, 0);
+}
+
+void PlayerProfile::SetGivenRating(int stars) {
+    PlayerPrefs::SetInt(kRatingAccepted, stars);
 }
 
 // ---- quests ----------------------------------------------------------------------------

@@ -71,6 +71,12 @@ public:
     // Read from (and written to) the store on every call, never cached.
     static std::string DefaultCharacterName();
     static void SetDefaultCharacterName(const std::string& name);
+    // A shop item bought: 1 under the item's own key. The same, store on every call.
+    static bool ItemUnlocked(const std::string& key);
+    static void SetItemUnlocked(const std::string& key);
+    // The stars given in the rate-us popup (0: none yet). The same, store on every call.
+    static int GivenRating();
+    static void SetGivenRating(int stars);
 
     // Quest persistence: straight to the store, without the profile's fields.
     static std::unique_ptr<LevelPassedQuest> GetLevelPassedQuestProgress();
@@ -82,12 +88,29 @@ public:
     static DateTime GetQuestExpirationDay();
     static void SetQuestExpirationDay(DateTime expDay);
 
+    // Every persisted getter and setter calls this first. The first call of a launch loads
+    // the profile; when the store has not read its file yet that load is provisional: the
+    // store answers as if empty, nothing is written (no first-launch date or report, no
+    // save) and a line says so. A later call that finds the file read reconciles; any other
+    // call does nothing.
     static void CheckPrefs();
     // The first load found the store still unable to read its file; now it has: take the
-    // saved values with this run's changes on top, and save.
+    // saved values with this run's changes on top, and save. Only after a provisional load
+    // (CheckPrefs and SavePrefs call it).
     static void Reconcile();
+    // Reads every profile key into memory in the load order, then the ladder, over what was
+    // there (the in-memory ad counts stay); it neither checks nor marks the profile loaded.
+    // A value that does not read takes its default and a count out of range its nearest
+    // bound, each with a line; a ladder with an unreadable time is dropped whole. Outside a
+    // provisional load a missing first-launch or ladder event date, and an unreadable
+    // first-launch date, are written at once (a missing first launch also reported).
     static void LoadPrefs();
+    // Writes every saved key from memory (all but the first-launch date), and the ladder if
+    // its rivals changed since the last save. After a provisional load: nothing while the
+    // store still cannot read its file, a Reconcile once it can. Only after a load: before
+    // one it would write the defaults over the stored values.
     static void SavePrefs();
+    // The ladder's part of LoadPrefs and SavePrefs.
     static void ReadRatingEventPlayersFromPrefs();
     static void WriteRatingEventPlayersToPrefs();
 

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "app/EngineSettings.h"
-#include "app/Scripting.h"
+#include "app/TouchScript.h"
 #include "character/BreakableCharacter.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
-#include "meta/RateUs.h"
+#include "meta/RateUsManager.h"
 #include "meta/RewardGiver.h"
 #include "platform/ads/DesktopAdService.h"
 #include "platform/engine/Clock.h"

@@ -9,6 +9,7 @@
 #include "effects/FadeIn.h"
 #include "effects/FramerateControl.h"
 #include "effects/ProgressVisualizer.h"
+#include "effects/SelfDestroyer.h"
 #include "effects/TextJumpUp.h"
 #include "effects/TextPulseOnEnabled.h"
 #include "platform/device/VibrationDevice.h"

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "game/LevelFixture.h"
+#include "game/LevelTile.h"
 
 namespace tw {
 namespace {

@@ -4,7 +4,7 @@
 #include "meta/CoinsCounter.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/MetaTypes.h"
-#include "meta/RewardCoins.h"
+#include "meta/RewardCoinsSpawner.h"
 #include "meta/RewardGiver.h"
 #include "platform/ads/FakeAdService.h"
 #include "profile/Quest.h"

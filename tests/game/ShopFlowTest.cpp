@@ -6,9 +6,10 @@
 
 #include "game/LevelFixture.h"
 #include "meta/MetaTypes.h"
-#include "meta/RateUs.h"
-#include "meta/Shop.h"
+#include "meta/RateUsManager.h"
+#include "meta/ShopManager.h"
 #include "meta/ShopProduct.h"
+#include "meta/StuffToBuy.h"
 #include "platform/prefs/PrefStore.h"
 #include "settings/GameConfiguration.h"
 

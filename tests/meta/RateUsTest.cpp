@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "meta/MetaTypes.h"
-#include "meta/RateUs.h"
+#include "meta/MobileDevelopingKit.h"
+#include "meta/RateUsManager.h"
 #include "meta/StorePage.h"
+#include "meta/Toast.h"
 #include "platform/device/SystemShell.h"
 #include "platform/engine/Template.h"
 #include "platform/render/Button.h"

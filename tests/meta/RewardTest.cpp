@@ -10,7 +10,8 @@
 
 #include "meta/CoinsCounter.h"
 #include "meta/MetaTypes.h"
-#include "meta/RewardCoins.h"
+#include "meta/RewardCoin.h"
+#include "meta/RewardCoinsSpawner.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Template.h"
 #include "platform/render/RectTransform.h"

@@ -21,25 +21,4 @@ public:
     void SpawnCoins(int Amount);
 };
 
-// One flying coin icon: waits, holds a random moment, flies to its point, removes itself.
-class RewardCoin : public Component {
-public:
-    float FlyDelay = 0;
-    Vec3 FlyPoint;
-    float FlyTime = 0;
-    float FlyRandomDelta = 0;
-    float delayTimer = 0, flyTimer = 0;
-    Vec3 startPositionOffset, targetPositionOffset, parentPosition;
-    bool vibrated = false;
-
-    static void Reflect(TypeBuilder<RewardCoin>& b);
-    void OnEnable() override;
-    void Start() override;
-    void FixedUpdate() override;
-
-private:
-    Vec3 ParentPosition() const;
-    Vec3 Position() const;
-};
-
 }  // namespace tw
