@@ -18,7 +18,9 @@ struct TimeSpan {
     double TotalSeconds() const { return static_cast<double>(ticks.count()) / 1e6; }
     double TotalMinutes() const { return TotalSeconds() / 60.0; }
     double TotalDays() const { return TotalSeconds() / 86400.0; }
-    auto operator<=>(const TimeSpan&) const = default;
+    // Spelled out: the browser build's C++ library has no <=> on chrono durations yet.
+    auto operator<=>(const TimeSpan& o) const { return ticks.count() <=> o.ticks.count(); }
+    bool operator==(const TimeSpan& o) const { return ticks == o.ticks; }
 };
 
 // A calendar date and time of day without a time zone, to the microsecond, from 0001-01-01
@@ -73,7 +75,10 @@ public:
     static std::optional<DateTime> Parse(std::string_view text);
 
     friend TimeSpan operator-(const DateTime& a, const DateTime& b) { return {a.at_ - b.at_}; }
-    auto operator<=>(const DateTime&) const = default;
+    auto operator<=>(const DateTime& o) const {
+        return at_.time_since_epoch().count() <=> o.at_.time_since_epoch().count();
+    }
+    bool operator==(const DateTime& o) const { return at_ == o.at_; }
 
 private:
     static constexpr TimePoint Min() {

@@ -52,8 +52,11 @@ void SyncFolder(const fs::path& file) {
 // 0, or errno; never replaces what is at `to`. Where the file system cannot promise that,
 // the caller's look just before has to do.
 int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // The browser's file system has no renameat2; nothing else writes the page's folder.
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 

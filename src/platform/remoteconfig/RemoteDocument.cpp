@@ -1,7 +1,10 @@
 #include "platform/remoteconfig/RemoteDocument.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -130,6 +133,7 @@ std::optional<int64_t> ReadInteger(std::string_view text) {
     return value;
 }
 
+#ifdef __cpp_lib_to_chars
 std::optional<double> ReadDouble(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
@@ -146,6 +150,34 @@ std::string FormatDouble(double value) {
     if (ec != std::errc()) return "0";
     return std::string(text, end);
 }
+#else
+// The browser build's C++ library reads and writes no floating-point chars yet; the page's
+// locale is always "C", so strtod and printf give the same forms. Only the text a number
+// takes is checked here, as from_chars would: digits, one point, an exponent.
+std::optional<double> ReadDouble(std::string_view text) {
+    if (text.empty() || text.size() > 400) return std::nullopt;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+' &&
+            c != 'e' && c != 'E')
+            return std::nullopt;
+    if (text[0] == '+') return std::nullopt;
+    std::string copy(text);
+    char* stop = nullptr;
+    double value = std::strtod(copy.c_str(), &stop);
+    if (stop != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// The shortest text that reads back as the same double, as to_chars writes it.
+std::string FormatDouble(double value) {
+    char text[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+#endif
 
 std::string PrintableKey(std::string_view key) {
     constexpr size_t kLongest = 40;

@@ -1,8 +1,12 @@
 #include "platform/render/Fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <filesystem>
+
+// The page has no fontconfig: its data holds the font at Debian's path, where the fallback
+// below looks.
+#ifndef __EMSCRIPTEN__
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "platform/engine/Debug.h"
 
@@ -10,6 +14,7 @@ namespace tw {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // The file fontconfig picks for a pattern, only when it really is the family asked for:
 // fontconfig always answers with *some* font.
 std::string Match(const char* pattern, const char* family) {
@@ -31,16 +36,19 @@ std::string Match(const char* pattern, const char* family) {
     FcPatternDestroy(p);
     return file;
 }
+#endif
 
 }  // namespace
 
 std::optional<FontFiles> FindGameFonts() {
     FontFiles files;
+#ifndef __EMSCRIPTEN__
     if (FcInit()) {
         files.regular = Match("DejaVu Sans:style=Book", "DejaVu Sans");
         files.bold = Match("DejaVu Sans:style=Bold", "DejaVu Sans");
         FcFini();
     }
+#endif
     // Where Debian puts them, should fontconfig itself be unusable.
     const char* dir = "/usr/share/fonts/truetype/dejavu/";
     std::error_code ec;

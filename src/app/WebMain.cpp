@@ -1,0 +1,84 @@
+// The page's entry: a browser never lets a loop block, so the frames run from its own main
+// loop (emscripten_set_main_loop), one Backend::Frame each. The saved state lives in
+// IndexedDB: /data is mounted from it and read back in full before the game starts, so the
+// store never writes before it has read the saved file.
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "platform/engine/Debug.h"
+
+namespace {
+
+std::vector<std::string> gArgs;
+std::unique_ptr<tw::App> gApp;
+
+void End(int code) {
+    gApp.reset();
+    emscripten_cancel_main_loop();
+    EM_ASM(
+        {
+            if (Module.onGameEnded) Module.onGameEnded($0);
+        },
+        code);
+}
+
+void Step() {
+    tw::Backend& backend = gApp->backend();
+    if (backend.Frame()) return;
+    End(gApp->Finish(backend.Close()));
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_start(int readOk) {
+    if (!readOk)
+        tw::Debug::LogError(
+            "The browser's storage could not be read: this visit plays without its saved "
+            "progress.");
+    std::vector<char*> argv;
+    for (std::string& a : gArgs) argv.push_back(a.data());
+    tw::ParsedOptions parsed = tw::ParseAppOptions(static_cast<int>(argv.size()), argv.data());
+    if (!parsed.options) {
+        EM_ASM(
+            {
+                if (Module.onGameEnded) Module.onGameEnded($0);
+            },
+            parsed.exitCode);
+        return;
+    }
+    gApp = std::make_unique<tw::App>(std::move(*parsed.options));
+    if (!gApp->Start()) {
+        int code = gApp->Finish(gApp->exitCode());
+        gApp.reset();
+        EM_ASM(
+            {
+                if (Module.onGameEnded) Module.onGameEnded($0);
+            },
+            code);
+        return;
+    }
+    if (!gApp->backend().Open(gApp->engine(), gApp->runOptions())) {
+        End(gApp->Finish(gApp->backend().Close()));
+        return;
+    }
+    // 0: at the browser's display rate, through requestAnimationFrame.
+    emscripten_set_main_loop(Step, 0, 0);
+}
+
+int main(int argc, char** argv) {
+    gArgs.assign(argv, argv + argc);
+    EM_ASM({
+        FS.mkdir('/data');
+        FS.mount(IDBFS, {}, '/data');
+        FS.syncfs(
+            true, function(err) {
+                if (err) console.error('Reading the saved state failed: ' + err);
+                Module.ccall('tw_start', null, ['number'], [err ? 0 : 1]);
+            });
+    });
+    return 0;
+}
