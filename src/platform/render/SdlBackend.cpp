@@ -16,6 +16,9 @@
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/audio/SoundSettings.h"
 #include "platform/device/ControllerRumbleDevice.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/device/BrowserDevices.h"
+#endif
 #include "platform/device/SystemShell.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
@@ -193,11 +196,17 @@ bool SdlBackend::State::OpenSdl() {
             "use --headless.");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In the page: the phone's vibrator, a new tab and the browser's clipboard.
+    VibrationDevice::Install(&BrowserVibrationDevice::Page());
+    SystemShell::Install(&BrowserSystemShell::Page());
+#else
     // Vibration goes to the rumble of the controllers opened as they are added.
     VibrationDevice::Install(&ControllerRumbleDevice::Desktop());
-    sdl.rumble = true;
     // The store page and the share button reach the system's URL handler and clipboard.
     SystemShell::Install(&SdlSystemShell::Desktop());
+#endif
+    sdl.rumble = true;
     sdl.shell = true;
     // Without a display SDL may fall back to a driver that shows nothing at all.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
