@@ -26,10 +26,20 @@ void End(int code) {
         code);
 }
 
+// A window's frame is one per display refresh. Headless (the bot measuring itself, a replay)
+// runs frames back to back and gives the browser its turn every few milliseconds.
+bool gHeadless = false;
+constexpr double kHeadlessSliceMs = 12;
+
 void Step() {
     tw::Backend& backend = gApp->backend();
-    if (backend.Frame()) return;
-    End(gApp->Finish(backend.Close()));
+    const double until = emscripten_get_now() + (gHeadless ? kHeadlessSliceMs : 0);
+    do {
+        if (!backend.Frame()) {
+            End(gApp->Finish(backend.Close()));
+            return;
+        }
+    } while (emscripten_get_now() < until);
 }
 
 }  // namespace
@@ -50,6 +60,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_start(int readOk) {
             parsed.exitCode);
         return;
     }
+    gHeadless = parsed.options->headless;
     gApp = std::make_unique<tw::App>(std::move(*parsed.options));
     if (!gApp->Start()) {
         int code = gApp->Finish(gApp->exitCode());
