@@ -90,7 +90,7 @@ struct FileAnalyticsService::Writer {
     bool overflowing = false;
     uint64_t overflowDropped = 0;
 
-    // Writer thread only.
+    // Whoever writes only: the writer thread, or the thread that pumps.
     bool tailChecked = false;
     bool failing = false;
     uint64_t failDropped = 0;
@@ -98,6 +98,7 @@ struct FileAnalyticsService::Writer {
     std::thread thread;
 
     void Run();
+    void WriteQueued(std::unique_lock<std::mutex>& lock);
     void Append(const std::deque<std::string>& batch);
     bool WriteAll(const std::deque<std::string>& batch, std::string& error);
     void MendTail();
@@ -157,22 +158,27 @@ void FileAnalyticsService::Writer::Run() {
     for (;;) {
         wake.wait(lock, [&] { return stopping || !queue.empty(); });
         if (queue.empty()) return;
-        std::deque<std::string> batch;
-        batch.swap(queue);
-        lock.unlock();
-        Append(batch);
-        lock.lock();
-
-        // Logged before `finished` moves, so whoever flushed sees the line.
-        if (overflowing) {
-            Debug::Log("Analytics: the event queue has room again; " +
-                       std::to_string(overflowDropped) + " events were dropped while it was full.");
-            overflowing = false;
-            overflowDropped = 0;
-        }
-        finished += batch.size();
-        progress.notify_all();
+        WriteQueued(lock);
     }
+}
+
+// Takes the whole queue; `lock` is released while the file is written and held again after.
+void FileAnalyticsService::Writer::WriteQueued(std::unique_lock<std::mutex>& lock) {
+    std::deque<std::string> batch;
+    batch.swap(queue);
+    lock.unlock();
+    Append(batch);
+    lock.lock();
+
+    // Logged before `finished` moves, so whoever flushed sees the line.
+    if (overflowing) {
+        Debug::Log("Analytics: the event queue has room again; " + std::to_string(overflowDropped) +
+                   " events were dropped while it was full.");
+        overflowing = false;
+        overflowDropped = 0;
+    }
+    finished += batch.size();
+    progress.notify_all();
 }
 
 void FileAnalyticsService::Writer::Append(const std::deque<std::string>& batch) {
@@ -224,13 +230,20 @@ bool FileAnalyticsService::Writer::WriteAll(const std::deque<std::string>& batch
     return false;
 }
 
-FileAnalyticsService::FileAnalyticsService(std::filesystem::path file, size_t maxQueuedLines)
+FileAnalyticsService::FileAnalyticsService(std::filesystem::path file, size_t maxQueuedLines,
+                                           Writing writing)
     : file_(std::move(file)),
+      writing_(writing),
       writer_(std::make_unique<Writer>(file_, std::max<size_t>(1, maxQueuedLines))) {
-    writer_->thread = std::thread([w = writer_.get()] { w->Run(); });
+    if (writing_ == Writing::OnWriterThread)
+        writer_->thread = std::thread([w = writer_.get()] { w->Run(); });
 }
 
 FileAnalyticsService::~FileAnalyticsService() {
+    if (writing_ == Writing::OnPump) {
+        Pump();
+        return;
+    }
     {
         std::lock_guard lock(writer_->mutex);
         writer_->stopping = true;
@@ -266,10 +279,17 @@ void FileAnalyticsService::ReportEvent(const std::string& name, AnalyticsParams 
 }
 
 void FileAnalyticsService::Flush() {
+    if (writing_ == Writing::OnPump) return Pump();
     Writer& w = *writer_;
     std::unique_lock lock(w.mutex);
     const uint64_t target = w.accepted;
     w.progress.wait(lock, [&] { return w.finished >= target; });
+}
+
+void FileAnalyticsService::Pump() {
+    if (writing_ != Writing::OnPump) return;
+    std::unique_lock lock(writer_->mutex);
+    if (!writer_->queue.empty()) writer_->WriteQueued(lock);
 }
 
 std::string FileAnalyticsService::FormatLine(Clock::UtcTime at, const std::string& name,

@@ -80,16 +80,30 @@ private:
 
 // The desktop service: appends one JSON object per event and line to a file,
 //   {"time":"2026-12-23T04:55:01.123Z","event":"login","params":{"coins":10,...}}
-// The line is built on the reporting thread with the time of the report; a writer thread
-// does all file work, so a slow, full or missing disk never stalls a frame. An event that
-// cannot be written, or finds the queue full, is dropped with one error line per episode.
+// The line is built on the reporting thread with the time of the report. Where the lines are
+// written is the constructor's choice: a writer thread does all file work, so a slow, full or
+// missing disk never stalls a frame; or, where no thread may be started (the browser build),
+// the game's own thread writes what waits when it calls Pump(). An event that cannot be
+// written, or finds the queue full, is dropped with one error line per episode.
 class FileAnalyticsService final : public AnalyticsService {
 public:
     static constexpr size_t kDefaultMaxQueuedLines = 10000;
 
+    enum class Writing {
+        OnWriterThread,
+        // Lines wait for Pump(), Flush() or the destructor.
+        OnPump,
+    };
+#ifdef __EMSCRIPTEN__
+    static constexpr Writing kBuildWriting = Writing::OnPump;
+#else
+    static constexpr Writing kBuildWriting = Writing::OnWriterThread;
+#endif
+
     // maxQueuedLines bounds the events reported but not yet written, the writer's own included.
     explicit FileAnalyticsService(std::filesystem::path file,
-                                  size_t maxQueuedLines = kDefaultMaxQueuedLines);
+                                  size_t maxQueuedLines = kDefaultMaxQueuedLines,
+                                  Writing writing = kBuildWriting);
     // Writes (or drops) everything queued, then stops the writer.
     ~FileAnalyticsService() override;
     FileAnalyticsService(const FileAnalyticsService&) = delete;
@@ -98,8 +112,16 @@ public:
     void ReportEvent(const std::string& name, AnalyticsParams params) override;
     // Returns once every event reported before the call is written or dropped.
     void Flush();
+    // OnPump: writes (or drops) what waits, on the calling thread; the frame loop calls it
+    // once a frame. OnWriterThread: nothing to do.
+    void Pump();
 
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& file() const {
+        return file_;
+    }
+    Writing writing() const {
+        return writing_;
+    }
 
     // The line for an event, without its line break; the time is IsoUtcMillis.
     static std::string FormatLine(Clock::UtcTime at, const std::string& name,
@@ -109,6 +131,7 @@ private:
     struct Writer;
 
     std::filesystem::path file_;
+    Writing writing_;
     std::unique_ptr<Writer> writer_;
 };
 

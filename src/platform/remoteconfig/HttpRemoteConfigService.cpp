@@ -1,7 +1,5 @@
 #include "platform/remoteconfig/HttpRemoteConfigService.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -36,7 +34,7 @@ std::string Lower(std::string_view text) {
 
 // Just enough of a URL for a GET: the query stays in the target and never reaches a log line.
 struct Url {
-    std::string scheme;  // "http", "https" or "file"
+    std::string scheme;  // "http", "https" or "file"; empty for a path on the page's server
     std::string host;    // for log lines; for file URLs empty
     std::string origin;  // scheme://host[:port], what the HTTP client connects to
     std::string target;  // path and query
@@ -66,8 +64,15 @@ std::string PercentDecoded(std::string_view text) {
 }
 
 // Nullopt (with the reason, which never quotes the URL) when it is not a URL we can fetch.
-std::optional<Url> ParseUrl(std::string_view text, std::string& why) {
+// `relative`: a URL without a scheme is a path on the page's own server.
+std::optional<Url> ParseUrl(std::string_view text, bool relative, std::string& why) {
     size_t sep = text.find("://");
+    if (sep == std::string_view::npos && relative) {
+        Url url;
+        url.host = "the page's server";
+        url.target = std::string(text.substr(0, text.find('#')));
+        return url;
+    }
     if (sep == std::string_view::npos) {
         why = "the URL has no scheme (expected http://, https:// or file://)";
         return std::nullopt;
@@ -120,7 +125,7 @@ std::optional<Url> ParseUrl(std::string_view text, std::string& why) {
 // The next URL of a redirect: absolute, or a path on the same origin.
 std::optional<Url> Resolve(const Url& from, const std::string& location) {
     std::string why;
-    if (location.rfind("//", 0) == 0) return ParseUrl(from.scheme + ":" + location, why);
+    if (location.rfind("//", 0) == 0) return ParseUrl(from.scheme + ":" + location, false, why);
     if (!location.empty() && location.front() == '/') {
         Url next = from;
         next.target = location;
@@ -128,32 +133,9 @@ std::optional<Url> Resolve(const Url& from, const std::string& location) {
             next.target.resize(hash);
         return next;
     }
-    std::optional<Url> next = ParseUrl(location, why);
+    std::optional<Url> next = ParseUrl(location, false, why);
     if (!next || next->scheme == "file") return std::nullopt;
     return next;
-}
-
-const char* Describe(httplib::Error error) {
-    switch (error) {
-        case httplib::Error::Connection:
-            return "cannot connect";
-        case httplib::Error::ConnectionTimeout:
-            return "no connection within the connect timeout";
-        case httplib::Error::Read:
-            return "no complete answer within the read timeout";
-        case httplib::Error::Write:
-            return "the request could not be sent";
-        case httplib::Error::SSLConnection:
-            return "the TLS handshake failed";
-        case httplib::Error::SSLLoadingCerts:
-            return "the TLS certificates could not be loaded";
-        case httplib::Error::SSLServerVerification:
-            return "the server's TLS certificate is not trusted";
-        case httplib::Error::Compression:
-            return "the answer's compression is broken";
-        default:
-            return "the request failed";
-    }
 }
 
 bool Exists(const fs::path& path) {
@@ -199,28 +181,34 @@ std::optional<std::string> ReadFile(const fs::path& path, uintmax_t limit, bool&
 }  // namespace
 
 bool HttpRemoteConfigService::SupportsHttps() {
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-    return true;
-#else
-    return false;
-#endif
+    return MakeBuildTransport()->SupportsHttps();
 }
 
 // ---- The worker ----
 
+// Runs the dependency check and the fetches one at a time, in the order asked. Over a
+// transport that blocks, a thread of its own does; over one that answers later, the thread
+// that asks starts a job and the transport's answer goes on with it, so no thread is started.
 struct HttpRemoteConfigService::Worker {
-    explicit Worker(Options o) : options(std::move(o)) {}
+    Worker(Options o, std::unique_ptr<RemoteTransport> t)
+        : options(std::move(o)), transport(std::move(t)), threaded(transport->Blocks()) {}
 
     const Options options;
+    const std::unique_ptr<RemoteTransport> transport;
+    const bool threaded;
     RemoteValueLayers layers;
 
+    // A job calls `next` once it has ended, inside the call or later.
+    using Next = std::function<void()>;
+    using Job = std::function<void(Next next)>;
+
     mutable std::mutex mutex;
-    std::condition_variable wake;      // a job queued, or stopping
-    std::condition_variable exchange;  // a request finished, or cancel asked
-    std::deque<std::function<void()>> jobs;
+    std::condition_variable wake;  // a job queued, or stopping
+    std::deque<Job> jobs;
+    bool running = false;  // without a thread: a job has started and not ended
     bool stopping = false;
     bool fetching = false;
-    bool cancel = false;  // the fetch in flight is to end as cancelled
+    std::atomic<bool> cancel{false};  // the fetch in flight is to end as cancelled
     FetchInfo info;
 
     std::mutex stateMutex;  // one writer of the state file at a time
@@ -232,25 +220,37 @@ struct HttpRemoteConfigService::Worker {
     }
 
     void Run();
-    void Enqueue(std::function<void()> job);
+    void RunJobs();
+    void Enqueue(Job job);
     DependencyStatus CheckDependencies();
-    FetchTask Fetch(std::chrono::seconds cacheExpiration);
     void LoadState();
     void SaveState();
     void MoveAside(const fs::path& path, const std::string& why);
 
-    // One HTTP request, bounded by the options and `deadline`; false when it was cut off
-    // (cancelled or out of time) before an answer came.
-    struct Answer {
-        bool responded = false;  // status and headers arrived
-        int status = 0;
-        std::string retryAfter, location, body;
-        bool tooLarge = false;
-        httplib::Error error = httplib::Error::Success;
-        bool outOfTime = false;
-        bool canceled = false;
+    // A fetch ends by calling `end` exactly once, inside the call or when the transport answers.
+    using End = std::function<void(const FetchTask&)>;
+    void Fetch(std::chrono::seconds cacheExpiration, End end);
+    // Nullopt when the fetch goes on to `url`; the fetch is in flight from then on.
+    std::optional<FetchTask> Start(std::chrono::seconds cacheExpiration, std::optional<Url>& url);
+    FetchTask ReadDocumentFile(const Url& url);
+    // One request of an HTTP fetch and what follows its answer (a redirect asks again).
+    struct Exchange {
+        Url at;
+        int hop = 0;
+        Steady::time_point deadline;
+        End end;
     };
-    void Request(const Url& url, Steady::time_point deadline, Answer& answer);
+    void Ask(std::shared_ptr<Exchange> exchange);
+    void Answered(std::shared_ptr<Exchange> exchange, RemoteTransport::Answer answer);
+    FetchTask Conclude(const Url& at, RemoteTransport::Answer& answer);
+    FetchTask Take(const std::string& body, const std::string& source, bool fromFile);
+    void Ended(const End& end, const FetchTask& task) {
+        {
+            std::lock_guard lock(mutex);
+            fetching = false;
+        }
+        end(task);
+    }
 
     // The outcome of a fetch that got past the checks.
     FetchTask Finish(FetchTask task, LastFetchStatus status, FetchFailureReason reason) {
@@ -266,12 +266,18 @@ struct HttpRemoteConfigService::Worker {
     }
 };
 
-void HttpRemoteConfigService::Worker::Enqueue(std::function<void()> job) {
+void HttpRemoteConfigService::Worker::Enqueue(Job job) {
+    bool start = false;
     {
         std::lock_guard lock(mutex);
         jobs.push_back(std::move(job));
+        start = !threaded && !running;
+        running = running || start;
     }
-    wake.notify_one();
+    if (threaded)
+        wake.notify_one();
+    else if (start)
+        RunJobs();
 }
 
 void HttpRemoteConfigService::Worker::Run() {
@@ -279,11 +285,38 @@ void HttpRemoteConfigService::Worker::Run() {
     for (;;) {
         wake.wait(lock, [&] { return stopping || !jobs.empty(); });
         if (jobs.empty()) return;
-        std::function<void()> job = std::move(jobs.front());
+        Job job = std::move(jobs.front());
         jobs.pop_front();
         lock.unlock();
-        job();
+        job([] {});  // over a blocking transport a job has ended when it returns
         lock.lock();
+    }
+}
+
+void HttpRemoteConfigService::Worker::RunJobs() {
+    enum class Stage { Running, EndedInside, Waiting };
+    for (;;) {
+        Job job;
+        {
+            std::lock_guard lock(mutex);
+            if (jobs.empty()) {
+                running = false;
+                return;
+            }
+            job = std::move(jobs.front());
+            jobs.pop_front();
+        }
+        auto stage = std::make_shared<Stage>(Stage::Running);
+        job([this, stage] {
+            if (*stage == Stage::Running)
+                *stage = Stage::EndedInside;
+            else
+                RunJobs();  // the answer came: the queue goes on from here
+        });
+        if (*stage == Stage::Running) {
+            *stage = Stage::Waiting;
+            return;
+        }
     }
 }
 
@@ -307,75 +340,16 @@ DependencyStatus HttpRemoteConfigService::Worker::CheckDependencies() {
     return DependencyStatus::Available;
 }
 
-void HttpRemoteConfigService::Worker::Request(const Url& url, Steady::time_point deadline,
-                                              Answer& answer) {
-    httplib::Client client(url.origin);
-    using std::chrono::duration_cast;
-    using std::chrono::microseconds;
-    client.set_connection_timeout(duration_cast<microseconds>(options.connectTimeout));
-    client.set_read_timeout(duration_cast<microseconds>(options.readTimeout));
-    client.set_write_timeout(duration_cast<microseconds>(options.readTimeout));
-    client.set_follow_location(false);  // redirects are ours to count
-    client.set_keep_alive(false);
-
-    std::atomic<bool> abort{false};
-    bool done = false;
-    const httplib::Headers headers = {{"Accept", "application/json"}};
-    std::thread request([&] {
-        auto onResponse = [&](const httplib::Response& r) {
-            answer.responded = true;
-            answer.status = r.status;
-            answer.retryAfter = r.get_header_value("Retry-After");
-            answer.location = r.get_header_value("Location");
-            if (r.status != 200) return false;  // only a 200 has a body worth reading
-            if (r.has_header("Content-Length")) {
-                std::string length = r.get_header_value("Content-Length");
-                auto n = remote::ReadInteger(length);
-                if (n && *n > static_cast<int64_t>(remote::kMaxDocumentBytes)) {
-                    answer.tooLarge = true;
-                    return false;
-                }
-            }
-            return !abort.load();
-        };
-        auto onContent = [&](const char* data, size_t length) {
-            // Decompressed bytes are counted, so a small compressed bomb is cut off too.
-            if (answer.body.size() + length > remote::kMaxDocumentBytes) {
-                answer.tooLarge = true;
-                return false;
-            }
-            answer.body.append(data, length);
-            return !abort.load();
-        };
-        httplib::Result result = client.Get(url.target, headers, onResponse, onContent);
-        answer.error = result.error();
-        {
-            std::lock_guard lock(mutex);
-            done = true;
-        }
-        exchange.notify_all();
-    });
-
-    std::unique_lock lock(mutex);
-    exchange.wait_until(lock, deadline, [&] { return done || cancel; });
-    if (!done) {
-        answer.canceled = cancel;
-        answer.outOfTime = !cancel;
-        abort = true;
-        // Shutting the socket wakes a blocked read; during the connect the client holds its
-        // own lock, so this waits at most the connect timeout.
-        while (!done) {
-            lock.unlock();
-            client.stop();
-            lock.lock();
-            exchange.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; });
-        }
-    }
-    lock.unlock();
-    request.join();
+void HttpRemoteConfigService::Worker::Fetch(std::chrono::seconds cacheExpiration, End end) {
+    std::optional<Url> url;
+    if (std::optional<FetchTask> task = Start(cacheExpiration, url)) return end(*task);
+    if (url->scheme == "file") return Ended(end, ReadDocumentFile(*url));
+    Ask(std::make_shared<Exchange>(
+        Exchange{*url, 0, Steady::now() + options.requestDeadline, std::move(end)}));
 }
 
-FetchTask HttpRemoteConfigService::Worker::Fetch(std::chrono::seconds cacheExpiration) {
+std::optional<FetchTask> HttpRemoteConfigService::Worker::Start(
+    std::chrono::seconds cacheExpiration, std::optional<Url>& url) {
     const DateTime now = DateTime::UtcNow();
     FetchInfo before = [&] {
         std::lock_guard lock(mutex);
@@ -403,128 +377,137 @@ FetchTask HttpRemoteConfigService::Worker::Fetch(std::chrono::seconds cacheExpir
         return FetchTask::Faulted();
     }
     std::string why;
-    std::optional<Url> url = ParseUrl(options.url, why);
+    url = ParseUrl(options.url, transport->ResolvesRelativeUrls(), why);
     if (!url) {
         Debug::LogError(std::string(kLog) + why + "; nothing fetched.");
         return Failed();
     }
-    if (url->scheme == "https" && !SupportsHttps()) {
+    if (url->scheme == "https" && !transport->SupportsHttps()) {
         Debug::LogError(std::string(kLog) + "this build's HTTP library has no TLS, so https " +
                         "URLs cannot be fetched (" + url->host + "); use http:// or file://.");
         return Failed();
     }
-    {
-        std::lock_guard lock(mutex);
-        info.LastStatus = LastFetchStatus::Pending;
-        fetching = true;
-    }
-    struct Done {
-        Worker& w;
-        ~Done() {
-            std::lock_guard lock(w.mutex);
-            w.fetching = false;
-        }
-    } done{*this};
+    std::lock_guard lock(mutex);
+    info.LastStatus = LastFetchStatus::Pending;
+    fetching = true;
+    return std::nullopt;
+}
 
-    std::string body, source;
-    if (url->scheme == "file") {
-        // The name only: the whole URL never reaches the log.
-        source = "file " + url->file.filename().string();
-        bool tooLarge = false;
-        std::optional<std::string> text =
-            ReadFile(url->file, remote::kMaxDocumentBytes, tooLarge, why);
-        if (!text) {
-            Debug::LogError(
-                std::string(kLog) + "cannot use " + source + " (" +
-                (tooLarge ? "larger than " + std::to_string(remote::kMaxDocumentBytes) + " bytes"
-                          : why) +
-                "); keeping the previous values.");
-            return Failed();
-        }
-        body = std::move(*text);
-    } else {
-        const Steady::time_point deadline = Steady::now() + options.requestDeadline;
-        Answer answer;
-        Url at = *url;
-        for (int hop = 0;; ++hop) {
-            answer = Answer{};
-            Request(at, deadline, answer);
-            if (answer.responded && answer.status >= 300 && answer.status < 400 &&
-                !answer.location.empty() && !answer.canceled && !answer.outOfTime) {
-                std::optional<Url> next = Resolve(at, answer.location);
-                if (hop == 0 && next && next->scheme == "https" && !SupportsHttps()) {
-                    Debug::LogError(std::string(kLog) + at.host +
-                                    " redirects to https, which this build cannot fetch; keeping "
-                                    "the previous values.");
-                    return Failed();
-                }
-                if (hop == 0 && next) {
-                    Debug::Log(std::string(kLog) + at.host + " redirects (HTTP " +
-                               std::to_string(answer.status) + ") to " + next->host + ".");
-                    at = *next;
-                    continue;
-                }
-                Debug::LogError(std::string(kLog) + at.host + " redirects (HTTP " +
-                                std::to_string(answer.status) + ") " +
-                                (hop == 0 ? "to a location that cannot be fetched"
-                                          : "a second time; one redirect is the most followed") +
-                                "; keeping the previous values.");
-                return Failed();
-            }
-            break;
-        }
-        source = at.host;
-        if (answer.canceled) {
-            Debug::Log(std::string(kLog) + "the request to " + at.host + " was cancelled.");
-            return Finish(FetchTask::Canceled(), LastFetchStatus::Failure,
-                          FetchFailureReason::Other);
-        }
-        if (answer.outOfTime) {
-            Debug::LogError(std::string(kLog) + "no answer from " + at.host + " within " +
-                            std::to_string(options.requestDeadline.count()) +
-                            " ms; given up, keeping the previous values.");
-            return Failed();
-        }
-        if (answer.tooLarge) {
-            Debug::LogError(std::string(kLog) + "the answer from " + at.host + " (HTTP " +
-                            std::to_string(answer.status) + ") is larger than " +
-                            std::to_string(remote::kMaxDocumentBytes) +
-                            " bytes; nothing taken from it, keeping the previous values.");
-            return Failed();
-        }
-        if (!answer.responded) {
-            Debug::LogError(std::string(kLog) + "fetching from " + at.host + " failed (" +
-                            Describe(answer.error) + "); keeping the previous values.");
-            return Failed();
-        }
-        if (answer.status == 429 || answer.status == 503) {
-            std::optional<int64_t> seconds = remote::ReadInteger(answer.retryAfter);
-            int64_t wait = seconds && *seconds >= 0
-                               ? std::min<int64_t>(*seconds, options.longestThrottle.count())
-                               : options.defaultThrottle.count();
-            DateTime until = DateTime::UtcNow().AddSeconds(static_cast<double>(wait));
-            {
-                std::lock_guard lock(mutex);
-                info.ThrottledEndTime = until;
-            }
-            SaveState();
-            Debug::Log(std::string(kLog) + at.host + " throttles (HTTP " +
-                       std::to_string(answer.status) + "): no request before " + until.ToString() +
-                       " UTC.");
-            return Failed(FetchFailureReason::Throttled);
-        }
-        if (answer.status != 200 || answer.error != httplib::Error::Success) {
-            Debug::LogError(std::string(kLog) + "fetching from " + at.host + " gave HTTP " +
-                            std::to_string(answer.status) +
-                            (answer.status == 200
-                                 ? std::string(" cut short (") + Describe(answer.error) + ")"
-                                 : std::string()) +
-                            "; keeping the previous values.");
-            return Failed();
-        }
-        body = std::move(answer.body);
+FetchTask HttpRemoteConfigService::Worker::ReadDocumentFile(const Url& url) {
+    // The name only: the whole URL never reaches the log.
+    const std::string source = "file " + url.file.filename().string();
+    bool tooLarge = false;
+    std::string why;
+    std::optional<std::string> text = ReadFile(url.file, remote::kMaxDocumentBytes, tooLarge, why);
+    if (!text) {
+        Debug::LogError(std::string(kLog) + "cannot use " + source + " (" +
+                        (tooLarge
+                             ? "larger than " + std::to_string(remote::kMaxDocumentBytes) + " bytes"
+                             : why) +
+                        "); keeping the previous values.");
+        return Failed();
     }
+    return Take(*text, source, true);
+}
 
+void HttpRemoteConfigService::Worker::Ask(std::shared_ptr<Exchange> exchange) {
+    RemoteTransport::Request request;
+    request.origin = exchange->at.origin;
+    request.target = exchange->at.target;
+    request.connectTimeout = options.connectTimeout;
+    request.readTimeout = options.readTimeout;
+    request.deadline = exchange->deadline;
+    request.cancel = &cancel;
+    transport->Get(request, [this, exchange](RemoteTransport::Answer answer) {
+        Answered(exchange, std::move(answer));
+    });
+}
+
+void HttpRemoteConfigService::Worker::Answered(std::shared_ptr<Exchange> exchange,
+                                               RemoteTransport::Answer answer) {
+    const Url& at = exchange->at;
+    if (answer.responded && answer.status >= 300 && answer.status < 400 &&
+        !answer.location.empty() && !answer.canceled && !answer.outOfTime) {
+        std::optional<Url> next = Resolve(at, answer.location);
+        const int hop = exchange->hop;
+        if (hop == 0 && next && next->scheme == "https" && !transport->SupportsHttps()) {
+            Debug::LogError(std::string(kLog) + at.host +
+                            " redirects to https, which this build cannot fetch; keeping "
+                            "the previous values.");
+            return Ended(exchange->end, Failed());
+        }
+        if (hop == 0 && next) {
+            Debug::Log(std::string(kLog) + at.host + " redirects (HTTP " +
+                       std::to_string(answer.status) + ") to " + next->host + ".");
+            exchange->at = *next;
+            exchange->hop = hop + 1;
+            return Ask(std::move(exchange));
+        }
+        Debug::LogError(std::string(kLog) + at.host + " redirects (HTTP " +
+                        std::to_string(answer.status) + ") " +
+                        (hop == 0 ? "to a location that cannot be fetched"
+                                  : "a second time; one redirect is the most followed") +
+                        "; keeping the previous values.");
+        return Ended(exchange->end, Failed());
+    }
+    Ended(exchange->end, Conclude(at, answer));
+}
+
+FetchTask HttpRemoteConfigService::Worker::Conclude(const Url& at,
+                                                    RemoteTransport::Answer& answer) {
+    if (answer.canceled) {
+        Debug::Log(std::string(kLog) + "the request to " + at.host + " was cancelled.");
+        return Finish(FetchTask::Canceled(), LastFetchStatus::Failure, FetchFailureReason::Other);
+    }
+    if (answer.outOfTime) {
+        Debug::LogError(std::string(kLog) + "no answer from " + at.host + " within " +
+                        std::to_string(options.requestDeadline.count()) +
+                        " ms; given up, keeping the previous values.");
+        return Failed();
+    }
+    if (answer.tooLarge) {
+        Debug::LogError(std::string(kLog) + "the answer from " + at.host + " (HTTP " +
+                        std::to_string(answer.status) + ") is larger than " +
+                        std::to_string(remote::kMaxDocumentBytes) +
+                        " bytes; nothing taken from it, keeping the previous values.");
+        return Failed();
+    }
+    if (!answer.responded) {
+        Debug::LogError(std::string(kLog) + "fetching from " + at.host + " failed (" +
+                        (answer.failure.empty() ? "the request failed" : answer.failure) +
+                        "); keeping the previous values.");
+        return Failed();
+    }
+    if (answer.status == 429 || answer.status == 503) {
+        std::optional<int64_t> seconds = remote::ReadInteger(answer.retryAfter);
+        int64_t wait = seconds && *seconds >= 0
+                           ? std::min<int64_t>(*seconds, options.longestThrottle.count())
+                           : options.defaultThrottle.count();
+        DateTime until = DateTime::UtcNow().AddSeconds(static_cast<double>(wait));
+        {
+            std::lock_guard lock(mutex);
+            info.ThrottledEndTime = until;
+        }
+        SaveState();
+        Debug::Log(std::string(kLog) + at.host + " throttles (HTTP " +
+                   std::to_string(answer.status) + "): no request before " + until.ToString() +
+                   " UTC.");
+        return Failed(FetchFailureReason::Throttled);
+    }
+    if (answer.status != 200 || !answer.failure.empty()) {
+        Debug::LogError(
+            std::string(kLog) + "fetching from " + at.host + " gave HTTP " +
+            std::to_string(answer.status) +
+            (answer.status == 200 ? " cut short (" + answer.failure + ")" : std::string()) +
+            "; keeping the previous values.");
+        return Failed();
+    }
+    return Take(answer.body, at.host, false);
+}
+
+// All or nothing: a document that is not usable as a whole leaves every value as it was.
+FetchTask HttpRemoteConfigService::Worker::Take(const std::string& body, const std::string& source,
+                                                bool fromFile) {
     remote::Document document = remote::ParseDocument(body);
     if (!document.values) {
         Debug::LogError(std::string(kLog) + "the document from " + source + " is not usable (" +
@@ -539,7 +522,7 @@ FetchTask HttpRemoteConfigService::Worker::Fetch(std::chrono::seconds cacheExpir
     }
     SaveState();
     Debug::Log(std::string(kLog) + "fetched " + std::to_string(count) + " values from " + source +
-               (url->scheme == "file" ? std::string() : std::string(" (HTTP 200)")) + ".");
+               (fromFile ? std::string() : std::string(" (HTTP 200)")) + ".");
     return Finish(FetchTask::Succeeded(), LastFetchStatus::Success, FetchFailureReason::Other);
 }
 
@@ -626,9 +609,13 @@ void HttpRemoteConfigService::Worker::SaveState() {
 // ---- HttpRemoteConfigService ----
 
 HttpRemoteConfigService::HttpRemoteConfigService(Options options)
-    : worker_(std::make_unique<Worker>(std::move(options))) {
+    : HttpRemoteConfigService(std::move(options), MakeBuildTransport()) {}
+
+HttpRemoteConfigService::HttpRemoteConfigService(Options options,
+                                                 std::unique_ptr<RemoteTransport> transport)
+    : worker_(std::make_unique<Worker>(std::move(options), std::move(transport))) {
     worker_->LoadState();
-    worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
+    if (worker_->threaded) worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
 }
 
 HttpRemoteConfigService::~HttpRemoteConfigService() {
@@ -638,14 +625,17 @@ HttpRemoteConfigService::~HttpRemoteConfigService() {
         worker_->cancel = true;
     }
     worker_->wake.notify_all();
-    worker_->exchange.notify_all();
-    worker_->thread.join();
+    // Without a thread the answer awaited ends inside this call, and what was queued behind
+    // it runs then.
+    worker_->transport->Cancel();
+    if (worker_->threaded) worker_->thread.join();
 }
 
 void HttpRemoteConfigService::CheckAndFixDependenciesAsync(DependencyCallback done) {
-    worker_->Enqueue([w = worker_.get(), done = std::move(done)] {
+    worker_->Enqueue([w = worker_.get(), done = std::move(done)](const Worker::Next& next) {
         DependencyStatus status = w->CheckDependencies();
         if (done) done(status);
+        next();
     });
 }
 
@@ -656,10 +646,14 @@ void HttpRemoteConfigService::SetDefaults(const std::map<std::string, RemoteDefa
 }
 
 void HttpRemoteConfigService::FetchAsync(std::chrono::seconds cacheExpiration, FetchCallback done) {
-    worker_->Enqueue([w = worker_.get(), cacheExpiration, done = std::move(done)] {
-        FetchTask task = w->Fetch(cacheExpiration);
-        if (done) done(task);
-    });
+    worker_->Enqueue(
+        [w = worker_.get(), cacheExpiration, done = std::move(done)](Worker::Next next) mutable {
+            w->Fetch(cacheExpiration,
+                     [done = std::move(done), next = std::move(next)](const FetchTask& task) {
+                         if (done) done(task);
+                         next();
+                     });
+        });
 }
 
 FetchInfo HttpRemoteConfigService::Info() const {
@@ -680,9 +674,10 @@ ConfigValue HttpRemoteConfigService::GetValue(std::string_view key) const {
 void HttpRemoteConfigService::CancelFetch() {
     {
         std::lock_guard lock(worker_->mutex);
-        if (worker_->fetching) worker_->cancel = true;
+        if (!worker_->fetching) return;
+        worker_->cancel = true;
     }
-    worker_->exchange.notify_all();
+    worker_->transport->Cancel();
 }
 
 std::filesystem::path HttpRemoteConfigService::stateFile() const {

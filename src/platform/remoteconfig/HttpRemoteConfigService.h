@@ -7,16 +7,19 @@
 #include <string>
 
 #include "platform/remoteconfig/RemoteConfigService.h"
+#include "platform/remoteconfig/RemoteTransport.h"
 
 namespace tw {
 
-// The desktop service: the document is a JSON object of key -> value at a URL, fetched by
-// HTTP GET (https when the HTTP library has TLS), or read from a file:// URL. One worker
-// thread runs the dependency check and the fetches in turn and calls their callbacks; no
-// call waits on the network. Every request is bounded: connect and read timeouts, a whole-
-// request deadline, kMaxDocumentBytes of body, at most one redirect. A 429 or 503 answer
-// with Retry-After throttles: until then no request is sent and fetches fail as throttled.
-// Log lines name the host and the HTTP status only, never the URL or the body.
+// The service: the document is a JSON object of key -> value at a URL, fetched by HTTP GET
+// over a RemoteTransport (https when it has TLS), or read from a file:// URL. The dependency
+// check and the fetches run in turn and call their callbacks; no call waits on the network.
+// Over a transport that blocks (the desktop's) one worker thread runs them; over one that
+// answers later (the browser's fetch) they run on the game's thread and no thread starts.
+// Every request is bounded: connect and read timeouts, a whole-request deadline,
+// kMaxDocumentBytes of body, at most one redirect. A 429 or 503 answer with Retry-After
+// throttles: until then no request is sent and fetches fail as throttled. Log lines name the
+// host and the HTTP status only, never the URL or the body.
 //
 // Activated values, the last fetch time and the throttle end persist in `stateFileName` in
 // the data folder (written to a temporary file, then renamed over) and load at construction,
@@ -42,10 +45,12 @@ public:
         std::chrono::seconds longestThrottle{24 * 3600};
     };
 
+    // Over this build's transport (MakeBuildTransport).
     explicit HttpRemoteConfigService(Options options);
+    HttpRemoteConfigService(Options options, std::unique_ptr<RemoteTransport> transport);
     // Cancels the request in flight (its callback reports cancelled), fails what is queued as
-    // cancelled, and stops the worker. A request still connecting cannot be cut short, so
-    // this may take up to the connect timeout (plus a TLS handshake's read timeout).
+    // cancelled, and stops the worker. A desktop request still connecting cannot be cut
+    // short, so this may take up to the connect timeout (plus a TLS handshake's read timeout).
     ~HttpRemoteConfigService() override;
     HttpRemoteConfigService(const HttpRemoteConfigService&) = delete;
     HttpRemoteConfigService& operator=(const HttpRemoteConfigService&) = delete;
@@ -61,7 +66,7 @@ public:
     void CancelFetch();
 
     std::filesystem::path stateFile() const;
-    // True when https URLs can be fetched by this build.
+    // True when https URLs can be fetched by this build's transport.
     static bool SupportsHttps();
 
 private:

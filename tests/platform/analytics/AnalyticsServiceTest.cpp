@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/analytics/AnalyticsService.h"
@@ -40,7 +41,16 @@ std::string EventOf(const std::string& line) {
     return nlohmann::json::parse(line).at("event").get<std::string>();
 }
 
-class FileAnalyticsTest : public ::testing::Test {
+// Threads of this process, from the kernel's list.
+size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+using Writing = FileAnalyticsService::Writing;
+
+class FileAnalyticsTestBase : public ::testing::Test {
 protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
@@ -62,8 +72,23 @@ protected:
     test::LogCapture log;
 };
 
-TEST_F(FileAnalyticsTest, EachEventIsOneJsonLineStampedWhenReported) {
-    FileAnalyticsService service(dir / "events.jsonl");
+// Every behaviour holds for both ways of writing.
+class FileAnalyticsTest : public FileAnalyticsTestBase,
+                          public ::testing::WithParamInterface<Writing> {
+protected:
+    Writing writing() const { return GetParam(); }
+};
+
+std::string WritingName(const ::testing::TestParamInfo<Writing>& info) {
+    return info.param == Writing::OnPump ? "OnPump" : "OnWriterThread";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, FileAnalyticsTest,
+                         ::testing::Values(Writing::OnWriterThread, Writing::OnPump), WritingName);
+
+TEST_P(FileAnalyticsTest, EachEventIsOneJsonLineStampedWhenReported) {
+    FileAnalyticsService service(dir / "events.jsonl", FileAnalyticsService::kDefaultMaxQueuedLines,
+                                 writing());
     service.ReportEvent("levelStarted", {{"zeta", 7},
                                          {"alpha", true},
                                          {"version", "7"},
@@ -89,15 +114,15 @@ TEST_F(FileAnalyticsTest, EachEventIsOneJsonLineStampedWhenReported) {
     EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(FileAnalyticsTest, ClosingWritesEverythingAndALaterServiceAppends) {
+TEST_P(FileAnalyticsTest, ClosingWritesEverythingAndALaterServiceAppends) {
     const fs::path file = dir / "not" / "yet" / "there" / "events.jsonl";
     {
-        FileAnalyticsService first(file);
+        FileAnalyticsService first(file, FileAnalyticsService::kDefaultMaxQueuedLines, writing());
         first.ReportEvent("login", {});
         first.ReportEvent("levelStarted", {{"levelIndex", 0}});
     }
     {
-        FileAnalyticsService second(file);
+        FileAnalyticsService second(file, FileAnalyticsService::kDefaultMaxQueuedLines, writing());
         second.ReportEvent("levelComplete", {{"levelIndex", 0}});
     }
     std::vector<std::string> events;
@@ -105,7 +130,7 @@ TEST_F(FileAnalyticsTest, ClosingWritesEverythingAndALaterServiceAppends) {
     EXPECT_EQ(events, (std::vector<std::string>{"login", "levelStarted", "levelComplete"}));
 }
 
-TEST_F(FileAnalyticsTest, ALastLineWithoutItsBreakDoesNotSwallowTheNextEvent) {
+TEST_P(FileAnalyticsTest, ALastLineWithoutItsBreakDoesNotSwallowTheNextEvent) {
     const std::string whole = R"({"time":"2026-12-23T04:55:00.000Z","event":"login","params":{}})";
     struct Case {
         const char* name;
@@ -125,7 +150,8 @@ TEST_F(FileAnalyticsTest, ALastLineWithoutItsBreakDoesNotSwallowTheNextEvent) {
         const fs::path file = dir / (std::string(c.name) + ".jsonl");
         std::ofstream(file, std::ios::binary) << c.before;
         {
-            FileAnalyticsService service(file);
+            FileAnalyticsService service(file, FileAnalyticsService::kDefaultMaxQueuedLines,
+                                         writing());
             service.ReportEvent("levelStarted", {{"levelIndex", 0}});
         }
         std::vector<std::string> events;
@@ -145,13 +171,17 @@ struct BrokenTarget {
     std::function<void(const fs::path& file)> fix;  // empty: stays broken
 };
 
-class FailingWriteTest : public FileAnalyticsTest,
-                         public ::testing::WithParamInterface<BrokenTarget> {};
+class FailingWriteTest : public FileAnalyticsTestBase,
+                         public ::testing::WithParamInterface<std::tuple<Writing, BrokenTarget>> {
+protected:
+    Writing writing() const { return std::get<0>(GetParam()); }
+    const BrokenTarget& target() const { return std::get<1>(GetParam()); }
+};
 
 TEST_P(FailingWriteTest, LogsOnceDropsAndRecovers) {
-    const fs::path file = GetParam().breakIt(dir);
+    const fs::path file = target().breakIt(dir);
     if (file.empty()) GTEST_SKIP() << "not available here";
-    FileAnalyticsService service(file);
+    FileAnalyticsService service(file, FileAnalyticsService::kDefaultMaxQueuedLines, writing());
     for (int i = 0; i < 3; ++i) {
         service.ReportEvent("levelFailed", {{"levelIndex", i}});
         service.Flush();
@@ -160,8 +190,8 @@ TEST_P(FailingWriteTest, LogsOnceDropsAndRecovers) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
 
-    if (!GetParam().fix) return;
-    GetParam().fix(file);
+    if (!target().fix) return;
+    target().fix(file);
     service.ReportEvent("login", {});
     service.Flush();
     auto lines = ReadLines(file);
@@ -173,31 +203,38 @@ TEST_P(FailingWriteTest, LogsOnceDropsAndRecovers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, FailingWriteTest,
-    ::testing::Values(BrokenTarget{"PathIsAFolder",
-                                   [](const fs::path& dir) {
-                                       fs::create_directories(dir / "events.jsonl" / "inside");
-                                       return dir / "events.jsonl";
-                                   },
-                                   [](const fs::path& file) { fs::remove_all(file); }},
-                      BrokenTarget{"ParentIsAFile",
-                                   [](const fs::path& dir) {
-                                       std::ofstream(dir / "logs") << "x";
-                                       return dir / "logs" / "events.jsonl";
-                                   },
-                                   [](const fs::path& file) { fs::remove(file.parent_path()); }},
-                      BrokenTarget{"DiskFull",
-                                   [](const fs::path&) {
-                                       return fs::exists("/dev/full") ? fs::path("/dev/full")
-                                                                      : fs::path();
-                                   },
-                                   {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::
+        Combine(
+            ::testing::Values(Writing::OnWriterThread, Writing::OnPump),
+            ::testing::Values(
+                BrokenTarget{"PathIsAFolder",
+                             [](const fs::path& dir) {
+                                 fs::create_directories(dir / "events.jsonl" / "inside");
+                                 return dir / "events.jsonl";
+                             },
+                             [](const fs::path& file) { fs::remove_all(file); }},
+                BrokenTarget{"ParentIsAFile",
+                             [](const fs::path& dir) {
+                                 std::ofstream(dir / "logs") << "x";
+                                 return dir / "logs" / "events.jsonl";
+                             },
+                             [](const fs::path& file) { fs::remove(file.parent_path()); }},
+                BrokenTarget{
+                    "DiskFull",
+                    [](const fs::path&) {
+                        return fs::exists("/dev/full") ? fs::path("/dev/full") : fs::path();
+                    },
+                    {}})),
+    [](const auto& info) {
+        return std::string(std::get<1>(info.param).name) +
+               (std::get<0>(info.param) == Writing::OnPump ? "OnPump" : "OnWriterThread");
+    });
 
-TEST_F(FileAnalyticsTest, ReportingNeverWaitsForTheDiskAndTheQueueIsBounded) {
+TEST_P(FileAnalyticsTest, ReportingNeverWaitsForTheDiskAndTheQueueIsBounded) {
     // Opening a pipe for writing blocks until someone reads it: a disk that hangs.
     const fs::path file = dir / "stalled";
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    FileAnalyticsService service(file, 3);
+    FileAnalyticsService service(file, 3, writing());
     for (int i = 0; i < 10; ++i) service.ReportEvent("levelStarted", {{"levelIndex", i}});
     const auto errorsWhileStalled = log.Errors();
 
@@ -222,6 +259,31 @@ TEST_F(FileAnalyticsTest, ReportingNeverWaitsForTheDiskAndTheQueueIsBounded) {
     EXPECT_EQ(errorsWhileStalled.size(), 1u);
     EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_TRUE(log.Contains("room again"));
+}
+
+TEST_F(FileAnalyticsTestBase, OnPumpLinesWaitForTheGameAndNoThreadStarts) {
+    const size_t threadsBefore = ThreadCount();
+    const fs::path file = dir / "events.jsonl";
+    auto events = [&] {
+        std::vector<std::string> names;
+        for (const std::string& line : ReadLines(file)) names.push_back(EventOf(line));
+        return names;
+    };
+    {
+        FileAnalyticsService service(file, FileAnalyticsService::kDefaultMaxQueuedLines,
+                                     Writing::OnPump);
+        EXPECT_EQ(ThreadCount(), threadsBefore);
+        service.ReportEvent("login", {});
+        service.ReportEvent("levelStarted", {{"levelIndex", 0}});
+        EXPECT_FALSE(fs::exists(file));
+        service.Pump();
+        EXPECT_EQ(events(), (std::vector<std::string>{"login", "levelStarted"}));
+        service.Pump();  // nothing new waits
+        service.ReportEvent("levelComplete", {{"levelIndex", 0}});
+        EXPECT_EQ(events().size(), 2u);
+    }
+    EXPECT_EQ(events(), (std::vector<std::string>{"login", "levelStarted", "levelComplete"}));
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST(AnalyticsInstanceTest, DiscardsUntilInstalledAndNeverDangles) {
