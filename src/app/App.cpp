@@ -197,7 +197,7 @@ void App::InstallProcessServices() {
         }
     store_ = processServices_.Install<PrefStore>(std::move(store));
     if (dataWritable_)
-        processServices_.Install<AnalyticsService>(
+        analytics_ = processServices_.Install<AnalyticsService>(
             std::make_unique<FileAnalyticsService>(data_ / "analytics.jsonl"));
 
     HttpRemoteConfigService::Options remote;
@@ -307,6 +307,10 @@ void App::PrepareBackend() {
     }
 }
 
+void App::Pump() {
+    if (analytics_) analytics_->Pump();
+}
+
 int App::Report(int code) {
     if (bot_) {
         AutoplayResult result = bot_->Result(*engine_);
@@ -352,6 +356,7 @@ int App::Finish(int code) {
     // store makes its last save.
     processServices_.Clear();
     store_ = nullptr;
+    analytics_ = nullptr;
     Debug::Log("Tumblewick stopped.");
     Debug::OpenLogFile("");
     privateFolder_.reset();

@@ -15,6 +15,7 @@ namespace tw {
 
 class Assets;
 class Engine;
+class FileAnalyticsService;
 class PrefStore;
 class ShowScreen;
 class TouchScript;
@@ -38,6 +39,9 @@ public:
     // verdict, the state dump, then the teardown. Returns the process's exit code.
     int Finish(int code);
     int exitCode() const { return exitCode_; }
+    // After each frame where nothing runs on a thread of its own (the browser): the services
+    // that write out what the frame gave them.
+    void Pump();
 
 private:
     bool LoadReplay();
@@ -60,6 +64,7 @@ private:
     uint64_t seed_ = 0;
     int targetFrameRate_ = 60;
     PrefStore* store_ = nullptr;
+    FileAnalyticsService* analytics_ = nullptr;
     // The store, analytics, remote settings and the social stand-in outlive the engine.
     ServiceScopes processServices_;
     std::unique_ptr<Engine> engine_;

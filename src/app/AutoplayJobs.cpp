@@ -73,10 +73,12 @@ std::vector<std::string> WorkerArguments(const std::vector<std::string>& parentA
 }
 
 void EndWithParent() {
+#ifndef __EMSCRIPTEN__  // a page has no worker processes
     const pid_t parent = ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     // The parent may have gone before the request was made.
     if (::getppid() != parent) ::raise(SIGTERM);
+#endif
 }
 
 namespace {

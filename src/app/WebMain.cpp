@@ -40,6 +40,7 @@ void Step() {
             return;
         }
     } while (emscripten_get_now() < until);
+    gApp->Pump();
 }
 
 }  // namespace

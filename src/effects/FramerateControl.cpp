@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -12,11 +13,17 @@ namespace tw {
 
 namespace {
 
-// to_chars ignores the locale, so the decimal separator is always '.'.
+// to_chars ignores the locale, so the decimal separator is always '.'. The browser build's
+// C++ library has no floating-point to_chars; its locale is always "C", so printf does.
 std::string Fixed(double value, int decimals) {
     char buf[64];
+#ifdef __cpp_lib_to_chars
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
+#else
+    int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return n > 0 && n < static_cast<int>(sizeof buf) ? std::string(buf, n) : std::string("?");
+#endif
 }
 
 // "16.7 ms (60 fps)" for frames of 1/60 s; whole frames per second round half away from zero.

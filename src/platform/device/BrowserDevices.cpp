@@ -53,10 +53,15 @@ BrowserSystemShell& BrowserSystemShell::Page() {
 }
 
 bool BrowserSystemShell::OpenURL(const std::string& url) {
+    // No "noopener" feature: with it window.open answers null even when the tab opened. The
+    // new tab loses its way back to the game by hand instead. (Plain JavaScript only in these
+    // blocks: the C++ formatter splits operators such as ===.)
     const bool opened = EM_ASM_INT(
                             {
-                                var w = window.open(UTF8ToString($0), '_blank', 'noopener');
-                                return w == = null ? 0 : 1;
+                                var w = window.open(UTF8ToString($0), '_blank');
+                                if (!w) return 0;
+                                w.opener = null;
+                                return 1;
                             },
                             url.c_str()) != 0;
     if (!opened) Debug::LogError("The browser did not open " + url + " (a pop-up blocker?).");
