@@ -35,6 +35,7 @@ public:
     void Flush() override { inner_->Flush(); }
     bool FlushAndWait() override { return inner_->FlushAndWait(); }
     void Close() override { inner_->Close(); }
+    void Pump() override { inner_->Pump(); }
     bool Loaded() const override { return inner_->Loaded(); }
     std::string SaveProblem() const override { return inner_->SaveProblem(); }
     std::vector<std::pair<std::string, Value>> Entries() const override {

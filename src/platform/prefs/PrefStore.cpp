@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -20,13 +21,18 @@ using prefs::PrefDatabase;
 using prefs::Value;
 using prefs::ValueMap;
 using SteadyClock = std::chrono::steady_clock;
+using SteadyTime = PrefStore::SteadyTime;
 
 class StoreImpl final : public PrefStore {
 public:
     enum class Disk { None, Refused, Writer };
 
     explicit StoreImpl(Disk disk, const Options& options = {})
-        : disk_(disk), commitDelay_(options.commitDelay), retryDelay_(options.retryDelay) {}
+        : disk_(disk),
+          commitDelay_(options.commitDelay),
+          retryDelay_(options.retryDelay),
+          inline_(options.writer == Writer::Inline),
+          now_(options.now ? options.now : [] { return SteadyClock::now(); }) {}
     ~StoreImpl() override { Close(); }
 
     void Start(std::unique_ptr<PrefDatabase> database, bool available) {
@@ -36,8 +42,8 @@ public:
         problem_ = database_->Problem();
         // A file unusable at open waits out a retry delay like a failed commit.
         retrying_ = !available;
-        retryAt_ = SteadyClock::now() + retryDelay_;
-        writer_ = std::thread([this] { WriterLoop(); });
+        retryAt_ = Now() + retryDelay_;
+        if (!inline_) writer_ = std::thread([this] { WriterLoop(); });
     }
 
     ValueMap& values() { return values_; }
@@ -114,14 +120,14 @@ public:
 
     void Flush() override {
         if (disk_ != Disk::Writer) return;
-        bool wake;
-        {
-            std::lock_guard lock(mutex_);
-            // An in-flight batch already holds everything set so far.
-            wake = !stop_ && !dirty_.empty();
-            if (wake) ++flushRequested_;
-        }
-        if (wake) wake_.notify_one();
+        std::unique_lock lock(mutex_);
+        // An in-flight batch already holds everything set so far.
+        const bool wake = !stop_ && !dirty_.empty();
+        if (!wake) return;
+        ++flushRequested_;
+        if (inline_) return RunInline(lock);
+        lock.unlock();
+        wake_.notify_one();
     }
 
     bool FlushAndWait() override {
@@ -132,24 +138,38 @@ public:
         if (committed_ >= target || stop_ || refused_) return committed_ >= target;
         uint64_t request = ++flushRequested_;
         waitRequested_ = request;
-        wake_.notify_one();
-        done_.wait(lock, [&] { return committed_ >= target || served_ >= request; });
+        auto answered = [&] { return committed_ >= target || served_ >= request; };
+        if (inline_) {
+            RunInline(lock, answered);
+        } else {
+            wake_.notify_one();
+            done_.wait(lock, answered);
+        }
         return committed_ >= target;
     }
 
     void Close() override {
-        if (!writer_.joinable()) return;
+        if (!database_) return;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             stop_ = true;
+            if (inline_) RunInline(lock);
         }
-        wake_.notify_one();
-        writer_.join();
+        if (!inline_) {
+            wake_.notify_one();
+            writer_.join();
+        }
         if (!dirty_.empty()) {
             Debug::LogError("prefs: " + std::to_string(dirty_.size()) + " changed keys could not " +
                             "be saved to " + database_->path());
         }
         database_.reset();
+    }
+
+    void Pump() override {
+        if (!inline_ || !database_) return;
+        std::unique_lock lock(mutex_);
+        RunInline(lock);
     }
 
     bool Loaded() const override { return fileRead_.load(std::memory_order_acquire); }
@@ -168,6 +188,21 @@ public:
     }
 
 private:
+    // What a round of the writer's work leaves to do.
+    enum class Next {
+        Idle,    // nothing until something changes or is asked for
+        Wait,    // nothing until `at`
+        Again,   // something may be due at once
+        Failed,  // an attempt failed; something may still be due (a FlushAndWait's retry)
+        Stop,
+    };
+    struct Round {
+        Next next;
+        SteadyTime at{};
+    };
+
+    SteadyTime Now() const { return now_(); }
+
     // Main thread: marks a key as the game's own until the file's values are merged in.
     void Touch(std::string_view key) {
         Sync();
@@ -202,8 +237,8 @@ private:
             auto it = dirty_.find(key);
             if (it == dirty_.end()) {
                 if (dirty_.empty()) {
-                    batchStart_ = SteadyClock::now();
-                    wake = true;
+                    batchStart_ = Now();
+                    wake = !inline_;
                 }
                 it = dirty_.try_emplace(std::string(key)).first;
             }
@@ -215,74 +250,91 @@ private:
     void WriterLoop() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            // Until the file is read the writer keeps retrying the read, changes or not.
-            const bool reading = !fileRead_.load(std::memory_order_relaxed);
-            if (dirty_.empty() && (!reading || stop_)) {
-                if (served_ != flushRequested_) {
-                    served_ = flushRequested_;
-                    done_.notify_all();
-                }
-                if (stop_) return;
-                wake_.wait(lock);
-                continue;
-            }
-            // A waiting FlushAndWait skips a retry delay; a plain Flush (which the game may
-            // call often) does not, so a failing disk is not hammered.
-            bool urgent =
-                stop_ || waitRequested_ > served_ || (!retrying_ && flushRequested_ > served_);
-            if (!urgent) {
-                auto due = retrying_ || dirty_.empty() ? retryAt_ : batchStart_ + commitDelay_;
-                if (SteadyClock::now() < due) {
-                    wake_.wait_until(lock, due);
-                    continue;
-                }
-            }
+            Round round = Work(lock);
+            if (round.next == Next::Stop) return;
+            if (round.next == Next::Idle) wake_.wait(lock);
+            if (round.next == Next::Wait) wake_.wait_for(lock, round.at - Now());
+        }
+    }
 
-            Changes batch;
-            if (!reading) batch.swap(dirty_);
-            uint64_t seq = changes_;
-            uint64_t request = flushRequested_;
-            bool stopping = stop_;
-            lock.unlock();
-            ValueMap file;
-            PrefDatabase::State state =
-                reading ? database_->Connect(&file) : database_->Commit(batch);
-            const bool read = database_->loaded();
-            lock.lock();
-            problem_ = database_->Problem();
-            if (reading && read) {
-                merge_ = std::move(file);
-                mergeReady_.store(true, std::memory_order_release);
-                fileRead_.store(true, std::memory_order_release);
-            }
+    // The writer's rounds on the caller's thread while something is due, or until `enough`.
+    // A failed attempt ends them, so a failing disk is tried once per pump at most; closing
+    // goes on to the end.
+    void RunInline(std::unique_lock<std::mutex>& lock, const std::function<bool()>& enough = {}) {
+        while (!(enough && enough())) {
+            Next next = Work(lock).next;
+            if (next == Next::Stop || (next != Next::Again && !stop_)) return;
+        }
+    }
 
-            if (state == PrefDatabase::State::Ready) {
-                retrying_ = false;
-                if (reading) continue;  // now commit what the game set meanwhile
-                committed_ = seq;
-            } else if (state == PrefDatabase::State::Refused) {
-                refused_ = true;
-                dirty_.clear();
-            } else {
-                // Values set while this batch was out are newer and win.
-                dirty_.merge(batch);
-                retrying_ = true;
-                retryAt_ = SteadyClock::now() + retryDelay_;
-            }
-            served_ = request;
-            done_.notify_all();
-            if (refused_ || (stopping && state != PrefDatabase::State::Ready)) {
+    // One round of the writer's work, with the lock held; the disk goes without it.
+    Round Work(std::unique_lock<std::mutex>& lock) {
+        // Until the file is read the writer keeps retrying the read, changes or not.
+        const bool reading = !fileRead_.load(std::memory_order_relaxed);
+        const SteadyTime now = Now();
+        if (dirty_.empty() && (!reading || stop_)) {
+            if (served_ != flushRequested_) {
                 served_ = flushRequested_;
                 done_.notify_all();
-                stop_ = true;
-                return;
             }
+            if (stop_) return {Next::Stop};
+            return {Next::Idle};
         }
+        // A waiting FlushAndWait skips a retry delay; a plain Flush (which the game may
+        // call often) does not, so a failing disk is not hammered.
+        bool urgent =
+            stop_ || waitRequested_ > served_ || (!retrying_ && flushRequested_ > served_);
+        if (!urgent) {
+            auto due = retrying_ || dirty_.empty() ? retryAt_ : batchStart_ + commitDelay_;
+            if (now < due) return {Next::Wait, due};
+        }
+
+        Changes batch;
+        if (!reading) batch.swap(dirty_);
+        uint64_t seq = changes_;
+        uint64_t request = flushRequested_;
+        bool stopping = stop_;
+        lock.unlock();
+        ValueMap file;
+        PrefDatabase::State state = reading ? database_->Connect(&file) : database_->Commit(batch);
+        const bool read = database_->loaded();
+        lock.lock();
+        problem_ = database_->Problem();
+        if (reading && read) {
+            merge_ = std::move(file);
+            mergeReady_.store(true, std::memory_order_release);
+            fileRead_.store(true, std::memory_order_release);
+        }
+
+        if (state == PrefDatabase::State::Ready) {
+            retrying_ = false;
+            if (reading) return {Next::Again};  // now commit what the game set meanwhile
+            committed_ = seq;
+        } else if (state == PrefDatabase::State::Refused) {
+            refused_ = true;
+            dirty_.clear();
+        } else {
+            // Values set while this batch was out are newer and win.
+            dirty_.merge(batch);
+            retrying_ = true;
+            retryAt_ = Now() + retryDelay_;
+        }
+        served_ = request;
+        done_.notify_all();
+        if (refused_ || (stopping && state != PrefDatabase::State::Ready)) {
+            served_ = flushRequested_;
+            done_.notify_all();
+            stop_ = true;
+            return {Next::Stop};
+        }
+        return {state == PrefDatabase::State::Ready ? Next::Again : Next::Failed};
     }
 
     const Disk disk_;
     const std::chrono::milliseconds commitDelay_;
     const std::chrono::milliseconds retryDelay_;
+    const bool inline_;
+    const std::function<SteadyTime()> now_;
     // Main thread only.
     mutable ValueMap values_;
     mutable prefs::StringMap<int> touched_;  // keys set or deleted before the file was read
@@ -305,8 +357,8 @@ private:
     uint64_t flushRequested_ = 0;  // counts flush requests
     uint64_t waitRequested_ = 0;   // the last request a FlushAndWait waits on
     uint64_t served_ = 0;          // requests up to this one had their attempt
-    SteadyClock::time_point batchStart_;
-    SteadyClock::time_point retryAt_;
+    SteadyTime batchStart_;
+    SteadyTime retryAt_;
     bool retrying_ = false;
     bool refused_ = false;
     bool stop_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,16 +13,26 @@
 namespace tw {
 
 // The persistent key-value preference store: integer and string values under text keys.
-// Reads and writes touch memory only; a writer thread commits the latest state to SQLite
-// shortly after a change, so a save never blocks a frame. Main thread only, except where noted.
+// Reads and writes touch memory only; the writer commits the latest state to SQLite shortly
+// after a change: on a thread of its own, so a save never blocks a frame, or where threads
+// cannot be had (the browser) inline, in Pump. Main thread only, except where noted.
 class PrefStore : public Service<PrefStore> {
 public:
+    enum class Writer {
+        Background,  // a writer thread
+        Inline,      // no thread: Pump, Flush, FlushAndWait and Close do the writer's work
+    };
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
     struct Options {
         std::string path;  // the database file; empty keeps the store in memory only
         // How long the writer gathers changes before it commits them.
         std::chrono::milliseconds commitDelay{100};
         // After a failed commit (read-only or full disk) the writer waits this long to retry.
         std::chrono::milliseconds retryDelay{2000};
+        Writer writer = Writer::Background;
+        // Where the delays' time comes from; empty reads std::chrono::steady_clock.
+        std::function<SteadyTime()> now{};
     };
 
     // Never fails: a store it cannot persist logs an error and keeps working from memory.
@@ -43,13 +54,17 @@ public:
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
 
-    // Asks the writer to commit now; returns at once. After a failed commit the writer still
-    // waits out retryDelay, so calling this often does not hammer a failing disk.
+    // Asks the writer to commit now; returns at once (an inline writer commits first). After
+    // a failed commit the writer still waits out retryDelay, so calling this often does not
+    // hammer a failing disk.
     virtual void Flush() = 0;
     // Commits everything set so far and waits for it; false when it could not be written.
     virtual bool FlushAndWait() = 0;
     // Final flush and writer stop; the store still answers reads afterwards.
     virtual void Close() = 0;
+    // For the frame loop, once per frame: an inline writer does what is due (a commit once
+    // commitDelay has passed, a retry once retryDelay has). Others have nothing to do.
+    virtual void Pump() {}
 
     // True once the file's saved values have been read (always for a memory-only store).
     // Until then nothing is written; keys set meanwhile win over the file's. Any thread.

@@ -44,6 +44,7 @@ public:
         return false;
     }
     void Close() override { Note("Close"); }
+    void Pump() override { Note("Pump"); }
     bool Loaded() const override {
         Note("Loaded");
         return false;
@@ -79,6 +80,7 @@ TEST(ForwardingStoreTest, EveryMemberReachesTheInnerStoreWithItsArgumentsAndAnsw
         {"Flush", [&] { base.Flush(); }},
         {"FlushAndWait", [&] { EXPECT_FALSE(base.FlushAndWait()); }},
         {"Close", [&] { base.Close(); }},
+        {"Pump", [&] { base.Pump(); }},
         {"Loaded", [&] { EXPECT_FALSE(base.Loaded()); }},
         {"SaveProblem", [&] { EXPECT_EQ(base.SaveProblem(), "the disk is full"); }},
         {"Entries",

@@ -49,13 +49,9 @@ void PlayARun(PrefStore& store) {
     store.SetInt("SessionsCount", 3);
 }
 
-std::unique_ptr<PrefStore> Open(const path& db) {
-    return PrefStore::Open({.path = db.string(), .commitDelay = 5ms, .retryDelay = 20ms});
-}
-
 // What a store opened afresh on the file reads.
 Entries Reopened(const path& db) {
-    return Open(db)->Entries();
+    return PrefStore::Open({.path = db.string()})->Entries();
 }
 
 // The file and its -wal byte for byte; the -shm is SQLite's scratch memory, so it is left out.
@@ -63,8 +59,12 @@ std::string Bytes(const path& db) {
     return test::ReadFile(db) + "|" + test::ReadFile(db.string() + "-wal");
 }
 
-class PrefFaultTest : public ::testing::Test {
+class PrefFaultTest : public test::WriterTest {
 protected:
+    std::unique_ptr<PrefStore> Open(const path& db) {
+        return OpenStore({.path = db.string(), .commitDelay = 5ms, .retryDelay = 20ms});
+    }
+
     test::FaultyVfs vfs_;  // first in, last out: every connection closes before it goes
     test::TempDir dir_;
     path db_ = dir_ / "prefs.db";
@@ -84,7 +84,7 @@ const LastRun kLastRuns[] = {
     {"killed after its last save", true, true, "the save file is read-only"},
 };
 
-TEST_F(PrefFaultTest, ReadOnlyFolderAtStartLosesNoProgressAndSavesTheRunOnceWritable) {
+TEST_P(PrefFaultTest, ReadOnlyFolderAtStartLosesNoProgressAndSavesTheRunOnceWritable) {
     for (const LastRun& last : kLastRuns) {
         SCOPED_TRACE(last.name);
         test::TempDir dir;
@@ -113,7 +113,7 @@ TEST_F(PrefFaultTest, ReadOnlyFolderAtStartLosesNoProgressAndSavesTheRunOnceWrit
     }
 }
 
-TEST_F(PrefFaultTest, ReadOnlyFileKeepsChangesInMemoryUntilWritable) {
+TEST_P(PrefFaultTest, ReadOnlyFileKeepsChangesInMemoryUntilWritable) {
     SaveProgress(db_);
     const std::string bytes = Bytes(db_);
     log_.Clear();
@@ -138,7 +138,7 @@ TEST_F(PrefFaultTest, ReadOnlyFileKeepsChangesInMemoryUntilWritable) {
     EXPECT_EQ(log_.Errors().size(), 1u);
 }
 
-TEST_F(PrefFaultTest, FullDiskMidRunKeepsTheLastCommitSoundAndSavesOnceThereIsRoom) {
+TEST_P(PrefFaultTest, FullDiskMidRunKeepsTheLastCommitSoundAndSavesOnceThereIsRoom) {
     SaveProgress(db_);
     auto store = Open(db_);
     ASSERT_EQ(store->Entries(), kSaved);
@@ -155,10 +155,12 @@ TEST_F(PrefFaultTest, FullDiskMidRunKeepsTheLastCommitSoundAndSavesOnceThereIsRo
     EXPECT_EQ(Reopened(db_), kSaved);
 
     vfs_.diskFull = false;
-    // The writer retries by itself.
+    // The writer retries by itself once the retry delay has passed.
     test::RawDb reader(db_);
-    EXPECT_TRUE(test::WaitUntil(
-        [&] { return reader.One("SELECT value FROM prefs WHERE key = 'Coins'") == "1957"; }));
+    Pass(*store, 20ms);
+    EXPECT_TRUE(Eventually(*store, [&] {
+        return reader.One("SELECT value FROM prefs WHERE key = 'Coins'") == "1957";
+    }));
     EXPECT_TRUE(store->FlushAndWait());
     EXPECT_EQ(store->SaveProblem(), "");
     store.reset();
@@ -167,7 +169,7 @@ TEST_F(PrefFaultTest, FullDiskMidRunKeepsTheLastCommitSoundAndSavesOnceThereIsRo
     EXPECT_EQ(log_.Errors().size(), 1u);
 }
 
-TEST_F(PrefFaultTest, ReadsFailingAtStartWriteNothingThenTheFileIsReadAndMerged) {
+TEST_P(PrefFaultTest, ReadsFailingAtStartWriteNothingThenTheFileIsReadAndMerged) {
     SaveProgress(db_);
     const std::string bytes = Bytes(db_);
 
@@ -183,7 +185,8 @@ TEST_F(PrefFaultTest, ReadsFailingAtStartWriteNothingThenTheFileIsReadAndMerged)
 
     vfs_.failReads = false;
     // The writer retries the read by itself; the file fills the keys this run did not set.
-    ASSERT_TRUE(test::WaitUntil([&] { return store->Loaded(); }));
+    Pass(*store, 20ms);
+    ASSERT_TRUE(Eventually(*store, [&] { return store->Loaded(); }));
     EXPECT_TRUE(store->FlushAndWait());
     EXPECT_EQ(store->SaveProblem(), "");
     EXPECT_EQ(store->Entries(), kSavedAndRun);
@@ -191,6 +194,8 @@ TEST_F(PrefFaultTest, ReadsFailingAtStartWriteNothingThenTheFileIsReadAndMerged)
     EXPECT_EQ(Reopened(db_), kSavedAndRun);
     EXPECT_EQ(log_.Errors().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, PrefFaultTest, test::EachWriter(), test::WriterName);
 
 }  // namespace
 }  // namespace tw

@@ -24,11 +24,11 @@ using test::RawDb;
 using test::TempDir;
 using Rows = std::vector<std::vector<std::string>>;
 
-class PrefFileTest : public ::testing::Test {
+class PrefFileTest : public test::WriterTest {
 protected:
     std::unique_ptr<PrefStore> Open(std::chrono::milliseconds commitDelay = 20ms,
                                     std::chrono::milliseconds retryDelay = 50ms) {
-        return PrefStore::Open(
+        return OpenStore(
             {.path = db_.string(), .commitDelay = commitDelay, .retryDelay = retryDelay});
     }
     size_t Count(const std::string& fragment) const {
@@ -43,7 +43,7 @@ protected:
     test::LogCapture log_;
 };
 
-TEST_F(PrefFileTest, FileHoldsTypedRowsAndChangesReachItWithoutAFlush) {
+TEST_P(PrefFileTest, FileHoldsTypedRowsAndChangesReachItWithoutAFlush) {
     auto store = Open();
     store->SetInt("coins", 7);
     store->SetString("name", "Ada");
@@ -58,13 +58,17 @@ TEST_F(PrefFileTest, FileHoldsTypedRowsAndChangesReachItWithoutAFlush) {
 
     store->SetInt("coins", 8);
     store->DeleteKey("name");
-    EXPECT_TRUE(test::WaitUntil([&] {
+    Pass(*store, 19ms);
+    EXPECT_EQ(raw.Rows("SELECT key, value FROM prefs ORDER BY key"),
+              (Rows{{"coins", "7"}, {"name", "Ada"}}));
+    Pass(*store, 1ms);
+    EXPECT_TRUE(Eventually(*store, [&] {
         return raw.Rows("SELECT key, value FROM prefs") == Rows{{"coins", "8"}};
     }));
     EXPECT_TRUE(log_.Errors().empty());
 }
 
-TEST_F(PrefFileTest, ChangesWithinTheDelayShareOneCommit) {
+TEST_P(PrefFileTest, ChangesWithinTheDelayShareOneCommit) {
     auto store = Open(std::chrono::hours(1));
     RawDb raw(db_);
     const auto walFrames = [&] {
@@ -78,13 +82,13 @@ TEST_F(PrefFileTest, ChangesWithinTheDelayShareOneCommit) {
     EXPECT_EQ(raw.One("SELECT count(*) FROM prefs"), "0");  // the hour has not passed
 
     store->Flush();
-    ASSERT_TRUE(test::WaitUntil([&] { return raw.One("SELECT count(*) FROM prefs") == "200"; }));
+    ASSERT_TRUE(Eventually(*store, [&] { return raw.One("SELECT count(*) FROM prefs") == "200"; }));
     EXPECT_EQ(raw.One("SELECT value FROM prefs WHERE key = 'key10'"), "-10");
     // One transaction rewrites each touched page once; 300 commits would take 300+ frames.
     EXPECT_LT(walFrames() - before, 30u);
 }
 
-TEST_F(PrefFileTest, HandSeededFileIsReadAndOddRowsAreLeftInPlace) {
+TEST_P(PrefFileTest, HandSeededFileIsReadAndOddRowsAreLeftInPlace) {
     {
         RawDb raw(db_);
         raw.Exec(
@@ -122,7 +126,7 @@ TEST_F(PrefFileTest, HandSeededFileIsReadAndOddRowsAreLeftInPlace) {
                     {"tiny", "integer", "-2147483649"}}));
 }
 
-TEST_F(PrefFileTest, NewerFileIsReadButNeverWritten) {
+TEST_P(PrefFileTest, NewerFileIsReadButNeverWritten) {
     {
         RawDb raw(db_);
         raw.Exec(
@@ -175,7 +179,7 @@ const Damage kDamages[] = {
      }},
 };
 
-TEST_F(PrefFileTest, DamagedFileIsMovedAsideWithItsSideFiles) {
+TEST_P(PrefFileTest, DamagedFileIsMovedAsideWithItsSideFiles) {
     using namespace std::chrono;
     auto clock = std::make_shared<FakeClock>(
         time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min));
@@ -192,7 +196,7 @@ TEST_F(PrefFileTest, DamagedFileIsMovedAsideWithItsSideFiles) {
         test::WriteFile(db.string() + "-shm", shm);
         log_.Clear();
 
-        auto store = PrefStore::Open({.path = db.string(), .commitDelay = 10ms});
+        auto store = OpenStore({.path = db.string(), .commitDelay = 10ms});
         const std::string aside = db.string() + ".corrupt-20261223-034500";
         ASSERT_EQ(log_.Errors().size(), 1u);
         EXPECT_NE(log_.Errors()[0].find(aside), std::string::npos) << log_.Errors()[0];
@@ -204,7 +208,7 @@ TEST_F(PrefFileTest, DamagedFileIsMovedAsideWithItsSideFiles) {
         store->SetInt("fresh", 1);
         EXPECT_TRUE(store->FlushAndWait());
         store.reset();
-        store = PrefStore::Open({.path = db.string()});
+        store = OpenStore({.path = db.string()});
         EXPECT_EQ(store->GetInt("fresh"), 1);
         store.reset();
         EXPECT_EQ(RawDb(db).One("PRAGMA integrity_check"), "ok");
@@ -213,9 +217,9 @@ TEST_F(PrefFileTest, DamagedFileIsMovedAsideWithItsSideFiles) {
     Clock::Install(nullptr);
 }
 
-TEST_F(PrefFileTest, LockedFileKeepsChangesInMemoryAndCommitsOnceFree) {
-    // With no retry delay the writer takes a failed batch straight back out, so the sets that
-    // follow a failed FlushAndWait meet a batch in flight.
+TEST_P(PrefFileTest, LockedFileKeepsChangesInMemoryAndCommitsOnceFree) {
+    // With no retry delay a writer thread takes a failed batch straight back out, so the sets
+    // that follow a failed FlushAndWait meet a batch in flight.
     auto store = Open(20ms, 0ms);
     store->SetInt("a", 1);
     ASSERT_TRUE(store->FlushAndWait());
@@ -236,7 +240,7 @@ TEST_F(PrefFileTest, LockedFileKeepsChangesInMemoryAndCommitsOnceFree) {
     other.reset();
     // The writer retries by itself after the retry delay.
     RawDb raw(db_);
-    EXPECT_TRUE(test::WaitUntil([&] {
+    EXPECT_TRUE(Eventually(*store, [&] {
         return raw.Rows("SELECT key, value FROM prefs ORDER BY key") ==
                Rows{{"a", "3"}, {"b", "x"}};
     }));
@@ -245,7 +249,7 @@ TEST_F(PrefFileTest, LockedFileKeepsChangesInMemoryAndCommitsOnceFree) {
     EXPECT_EQ(log_.Errors().size(), 1u);
 }
 
-TEST_F(PrefFileTest, FileLockedAtOpenIsWrittenOnceFree) {
+TEST_P(PrefFileTest, FileLockedAtOpenIsWrittenOnceFree) {
     auto other = std::make_unique<RawDb>(db_);
     other->Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value); BEGIN EXCLUSIVE;");
     other->Exec("INSERT INTO prefs VALUES ('theirs', 1)");
@@ -304,7 +308,7 @@ const Blocker kBlockers[] = {
      }},
 };
 
-TEST_F(PrefFileTest, SavedValuesOutOfReachAtStartAreReadLaterAndKeysSetMeanwhileWin) {
+TEST_P(PrefFileTest, SavedValuesOutOfReachAtStartAreReadLaterAndKeysSetMeanwhileWin) {
     for (const Blocker& blocker : kBlockers) {
         SCOPED_TRACE(blocker.name);
         if (std::string(blocker.name) == "read-only folder" && RunningAsRoot()) {
@@ -325,7 +329,7 @@ TEST_F(PrefFileTest, SavedValuesOutOfReachAtStartAreReadLaterAndKeysSetMeanwhile
         const std::string bytes = test::ReadFile(db);
         log_.Clear();
 
-        auto store = PrefStore::Open({.path = db.string(), .commitDelay = 5ms, .retryDelay = 20ms});
+        auto store = OpenStore({.path = db.string(), .commitDelay = 5ms, .retryDelay = 20ms});
         EXPECT_FALSE(store->Loaded());
         EXPECT_EQ(store->SaveProblem(), blocker.problem);
         EXPECT_FALSE(store->HasKey("LevelsPassedCount"));
@@ -337,7 +341,10 @@ TEST_F(PrefFileTest, SavedValuesOutOfReachAtStartAreReadLaterAndKeysSetMeanwhile
         EXPECT_EQ(Count("cannot read"), 1u);
 
         release();
-        ASSERT_TRUE(test::WaitUntil([&] { return store->Loaded(); }));
+        store->Pump();
+        EXPECT_FALSE(store->Loaded());  // the retry waits out its delay
+        Pass(*store, 20ms);
+        ASSERT_TRUE(Eventually(*store, [&] { return store->Loaded(); }));
         EXPECT_TRUE(store->FlushAndWait());
         EXPECT_EQ(store->SaveProblem(), "");
         EXPECT_EQ(store->GetInt("LevelsPassedCount"), 200);
@@ -356,7 +363,7 @@ TEST_F(PrefFileTest, SavedValuesOutOfReachAtStartAreReadLaterAndKeysSetMeanwhile
     }
 }
 
-TEST_F(PrefFileTest, StoreReadAtOpenReportsLoadedAndNoProblem) {
+TEST_P(PrefFileTest, StoreReadAtOpenReportsLoadedAndNoProblem) {
     EXPECT_TRUE(PrefStore::InMemory()->Loaded());
     EXPECT_EQ(PrefStore::InMemory()->SaveProblem(), "");
     auto store = Open();
@@ -391,7 +398,7 @@ const Foreign kForeign[] = {
     {"folder named prefs.db", nullptr, ""},
 };
 
-TEST_F(PrefFileTest, ForeignFileIsMovedAsideAndAFreshStoreSaves) {
+TEST_P(PrefFileTest, ForeignFileIsMovedAsideAndAFreshStoreSaves) {
     using namespace std::chrono;
     FakeClock clock(time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min));
     Clock::Scope installed(&clock);
@@ -408,7 +415,7 @@ TEST_F(PrefFileTest, ForeignFileIsMovedAsideAndAFreshStoreSaves) {
         const std::string bytes = foreign.sql ? test::ReadFile(db) : "";
         log_.Clear();
 
-        auto store = PrefStore::Open({.path = db.string(), .commitDelay = 5ms});
+        auto store = OpenStore({.path = db.string(), .commitDelay = 5ms});
         const std::string aside = db.string() + ".foreign-20261223-034500";
         ASSERT_EQ(log_.Errors().size(), 1u);
         EXPECT_NE(log_.Errors()[0].find(aside), std::string::npos) << log_.Errors()[0];
@@ -432,7 +439,7 @@ TEST_F(PrefFileTest, ForeignFileIsMovedAsideAndAFreshStoreSaves) {
     }
 }
 
-TEST_F(PrefFileTest, FolderWhereASideFileBelongsIsMovedAsideAndTheStoreKept) {
+TEST_P(PrefFileTest, FolderWhereASideFileBelongsIsMovedAsideAndTheStoreKept) {
     using namespace std::chrono;
     FakeClock clock(time_point_cast<microseconds>(sys_days{2026y / December / 23} + 3h + 45min));
     Clock::Scope installed(&clock);
@@ -444,7 +451,7 @@ TEST_F(PrefFileTest, FolderWhereASideFileBelongsIsMovedAsideAndTheStoreKept) {
         test::fs::create_directories(db.string() + suffix);
         log_.Clear();
 
-        auto store = PrefStore::Open({.path = db.string(), .commitDelay = 5ms});
+        auto store = OpenStore({.path = db.string(), .commitDelay = 5ms});
         EXPECT_EQ(store->GetInt("Coins"), 1907);
         ASSERT_EQ(log_.Errors().size(), 1u);
         EXPECT_TRUE(test::fs::is_directory(db.string() + suffix + ".foreign-20261223-034500"));
@@ -455,6 +462,8 @@ TEST_F(PrefFileTest, FolderWhereASideFileBelongsIsMovedAsideAndTheStoreKept) {
                   (Rows{{"Coins", "1907"}, {"fresh", "1"}}));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, PrefFileTest, test::EachWriter(), test::WriterName);
 
 }  // namespace
 }  // namespace tw

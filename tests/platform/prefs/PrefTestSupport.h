@@ -10,10 +10,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/prefs/PrefStore.h"
 
 namespace tw::test {
 
@@ -110,6 +114,56 @@ inline bool WaitUntil(const std::function<bool()>& condition,
     return true;
 }
 
+// A steady clock that moves only when the test moves it; the writer thread may read it.
+class FakeSteadyClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    void Advance(std::chrono::steady_clock::duration time) { ticks_ += time.count(); }
+    TimePoint Now() const { return TimePoint(std::chrono::steady_clock::duration(ticks_.load())); }
+
+private:
+    std::atomic<std::chrono::steady_clock::rep> ticks_{0};
+};
+
+// Runs each test of a fixture with either writer. The store's delays run on a fake steady
+// clock, and Pass and Eventually let them pass alike for a writer thread and a pumped one.
+class WriterTest : public ::testing::TestWithParam<PrefStore::Writer> {
+protected:
+    bool Inline() const { return GetParam() == PrefStore::Writer::Inline; }
+
+    std::unique_ptr<PrefStore> OpenStore(PrefStore::Options options) {
+        options.writer = GetParam();
+        options.now = [this] { return clock_.Now(); };
+        return PrefStore::Open(options);
+    }
+
+    // Lets `time` pass on the store's clock; a pumped writer then gets its frame.
+    void Pass(PrefStore& store, std::chrono::milliseconds time) {
+        clock_.Advance(time);
+        if (Inline()) store.Pump();
+    }
+
+    // Whether the condition holds once the writer has done what is due: after one more frame
+    // for a pumped writer, within a few seconds for a thread.
+    bool Eventually(PrefStore& store, const std::function<bool()>& condition) {
+        if (!Inline()) return WaitUntil(condition);
+        store.Pump();
+        return condition();
+    }
+
+    FakeSteadyClock clock_;
+};
+
+inline std::string WriterName(const ::testing::TestParamInfo<PrefStore::Writer>& info) {
+    return info.param == PrefStore::Writer::Inline ? "Inline" : "Background";
+}
+
+// For INSTANTIATE_TEST_SUITE_P(Writers, Fixture, EachWriter(), WriterName).
+inline auto EachWriter() {
+    return ::testing::Values(PrefStore::Writer::Background, PrefStore::Writer::Inline);
+}
+
 inline std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -127,3 +181,12 @@ inline std::string RandomBytes(size_t size, unsigned seed) {
 }
 
 }  // namespace tw::test
+
+namespace tw {
+
+// So a failing test names its writer rather than its bytes.
+inline void PrintTo(PrefStore::Writer writer, std::ostream* out) {
+    *out << (writer == PrefStore::Writer::Inline ? "Inline" : "Background");
+}
+
+}  // namespace tw
