@@ -187,7 +187,12 @@ void App::OpenDataFolder() {
 }
 
 void App::InstallProcessServices() {
-    auto store = PrefStore::Open({.path = dataWritable_ ? (data_ / "prefs.db").string() : ""});
+    PrefStore::Options storeOptions{.path = dataWritable_ ? (data_ / "prefs.db").string() : ""};
+#ifdef __EMSCRIPTEN__
+    // The page has no threads: the store writes when the page's loop pumps it.
+    storeOptions.writer = PrefStore::Writer::Inline;
+#endif
+    auto store = PrefStore::Open(storeOptions);
     if (replay_)
         for (const auto& [key, value] : replay_->prefs) {
             if (const int* i = std::get_if<int>(&value))
@@ -308,6 +313,7 @@ void App::PrepareBackend() {
 }
 
 void App::Pump() {
+    if (store_) store_->Pump();
     if (analytics_) analytics_->Pump();
 }
 
