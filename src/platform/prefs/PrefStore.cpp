@@ -32,8 +32,21 @@ public:
           commitDelay_(options.commitDelay),
           retryDelay_(options.retryDelay),
           inline_(options.writer == Writer::Inline),
-          now_(options.now ? options.now : [] { return SteadyClock::now(); }) {}
-    ~StoreImpl() override { Close(); }
+          now_(options.now ? options.now : [] { return SteadyClock::now(); }),
+          persist_(options.persist),
+          path_(options.path) {
+        if (persist_) {
+            link_ = std::make_shared<Link>();
+            link_->store = this;
+        }
+    }
+    ~StoreImpl() override {
+        Close();
+        if (!link_) return;
+        // A persist may report after the store is gone (the page's last sync).
+        std::lock_guard lock(link_->mutex);
+        link_->store = nullptr;
+    }
 
     void Start(std::unique_ptr<PrefDatabase> database, bool available) {
         database_ = std::move(database);
@@ -135,17 +148,17 @@ public:
         if (disk_ == Disk::Refused) return false;
         std::unique_lock lock(mutex_);
         uint64_t target = changes_;
-        if (committed_ >= target || stop_ || refused_) return committed_ >= target;
+        if (Saved(target) || stop_ || refused_) return Saved(target);
         uint64_t request = ++flushRequested_;
         waitRequested_ = request;
-        auto answered = [&] { return committed_ >= target || served_ >= request; };
+        auto answered = [&] { return Saved(target) || served_ >= request; };
         if (inline_) {
             RunInline(lock, answered);
         } else {
             wake_.notify_one();
             done_.wait(lock, answered);
         }
-        return committed_ >= target;
+        return Saved(target);
     }
 
     void Close() override {
@@ -153,6 +166,8 @@ public:
         {
             std::unique_lock lock(mutex_);
             stop_ = true;
+            // Counts as a waiting FlushAndWait, so a failed persist gets one last try.
+            waitRequested_ = ++flushRequested_;
             if (inline_) RunInline(lock);
         }
         if (!inline_) {
@@ -176,7 +191,7 @@ public:
 
     std::string SaveProblem() const override {
         std::lock_guard lock(mutex_);
-        return problem_;
+        return problem_.empty() ? persistProblem_ : problem_;
     }
 
     std::vector<std::pair<std::string, Value>> Entries() const override {
@@ -199,6 +214,12 @@ private:
     struct Round {
         Next next;
         SteadyTime at{};
+    };
+
+    // The persist hook's way back to the store, cut when the store goes.
+    struct Link {
+        std::mutex mutex;
+        StoreImpl* store = nullptr;
     };
 
     SteadyTime Now() const { return now_(); }
@@ -247,6 +268,11 @@ private:
         if (wake) wake_.notify_one();
     }
 
+    // Every change up to `target` is in the file and, with a persist hook, durable.
+    bool Saved(uint64_t target) const {
+        return committed_ >= target && (!persist_ || durable_ >= target);
+    }
+
     void WriterLoop() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -267,17 +293,22 @@ private:
         }
     }
 
-    // One round of the writer's work, with the lock held; the disk goes without it.
+    // One round of the writer's work, with the lock held; the disk and the hook go without it.
     Round Work(std::unique_lock<std::mutex>& lock) {
         // Until the file is read the writer keeps retrying the read, changes or not.
         const bool reading = !fileRead_.load(std::memory_order_relaxed);
         const SteadyTime now = Now();
         if (dirty_.empty() && (!reading || stop_)) {
-            if (served_ != flushRequested_) {
-                served_ = flushRequested_;
+            const uint64_t request = flushRequested_;
+            const bool persisting = PersistDue(now);
+            const bool persisted = persisting && Persist(lock, request);
+            if (served_ != request) {
+                served_ = request;
                 done_.notify_all();
             }
             if (stop_) return {Next::Stop};
+            if (persisting) return {persisted ? Next::Again : Next::Failed};
+            if (PersistWanted()) return {Next::Wait, persistRetryAt_};
             return {Next::Idle};
         }
         // A waiting FlushAndWait skips a retry delay; a plain Flush (which the game may
@@ -286,7 +317,13 @@ private:
             stop_ || waitRequested_ > served_ || (!retrying_ && flushRequested_ > served_);
         if (!urgent) {
             auto due = retrying_ || dirty_.empty() ? retryAt_ : batchStart_ + commitDelay_;
-            if (now < due) return {Next::Wait, due};
+            if (now < due) {
+                // Earlier commits need not wait for this one to be made durable.
+                if (PersistDue(now))
+                    return {Persist(lock, flushRequested_) ? Next::Again : Next::Failed};
+                if (PersistWanted()) due = std::min(due, persistRetryAt_);
+                return {Next::Wait, due};
+            }
         }
 
         Changes batch;
@@ -310,6 +347,8 @@ private:
             retrying_ = false;
             if (reading) return {Next::Again};  // now commit what the game set meanwhile
             committed_ = seq;
+            // New data is worth a new try, whatever the last one said.
+            if (persist_ && !persistInFlight_) Persist(lock, request);
         } else if (state == PrefDatabase::State::Refused) {
             refused_ = true;
             dirty_.clear();
@@ -330,11 +369,67 @@ private:
         return {state == PrefDatabase::State::Ready ? Next::Again : Next::Failed};
     }
 
+    // Commits the hook has not yet made durable, with no call of it out.
+    bool PersistWanted() const { return persist_ && !persistInFlight_ && durable_ < committed_; }
+
+    // A failed persist waits out the retry delay, unless a FlushAndWait or Close asked since.
+    bool PersistDue(SteadyTime now) const {
+        if (!PersistWanted()) return false;
+        return persistProblem_.empty() || now >= persistRetryAt_ ||
+               (waitRequested_ > served_ && waitRequested_ > persistServed_);
+    }
+
+    // Hands what is committed to the hook; false when it has already reported a failure.
+    bool Persist(std::unique_lock<std::mutex>& lock, uint64_t request) {
+        const uint64_t call = ++persistCall_, seq = committed_;
+        persistInFlight_ = true;
+        persistServed_ = request;
+        lock.unlock();
+        persist_([link = link_, call, seq](bool ok, std::string why) {
+            std::lock_guard guard(link->mutex);
+            if (link->store) link->store->Persisted(call, seq, ok, std::move(why));
+        });
+        lock.lock();
+        return persistInFlight_ || persistProblem_.empty();
+    }
+
+    // Any thread: the hook's outcome for call number `call`, which covers changes up to `seq`.
+    void Persisted(uint64_t call, uint64_t seq, bool ok, std::string why) {
+        std::string line;
+        {
+            std::lock_guard lock(mutex_);
+            if (!persistInFlight_ || call != persistCall_) return;  // a second report
+            persistInFlight_ = false;
+            if (ok) {
+                durable_ = std::max(durable_, seq);
+                if (!persistProblem_.empty()) line = "prefs: saving to " + path_ + " works again";
+                persistProblem_.clear();
+            } else {
+                if (why.empty()) why = "the save file cannot be written";
+                // One line per kind of trouble, not one per retry.
+                if (why != persistProblem_)
+                    line = "prefs: cannot make " + path_ + " durable (" + why +
+                           "); the changes stay in memory and in the file, retrying";
+                persistProblem_ = std::move(why);
+                persistRetryAt_ = Now() + retryDelay_;
+            }
+        }
+        wake_.notify_one();
+        if (line.empty()) return;
+        if (ok)
+            Debug::Log(line);
+        else
+            Debug::LogError(line);
+    }
+
     const Disk disk_;
     const std::chrono::milliseconds commitDelay_;
     const std::chrono::milliseconds retryDelay_;
     const bool inline_;
     const std::function<SteadyTime()> now_;
+    const std::function<void(PersistDone)> persist_;
+    const std::string path_;
+    std::shared_ptr<Link> link_;  // only with a persist hook
     // Main thread only.
     mutable ValueMap values_;
     mutable prefs::StringMap<int> touched_;  // keys set or deleted before the file was read
@@ -353,15 +448,23 @@ private:
     std::atomic<bool> fileRead_{true};
     std::string problem_;
     uint64_t changes_ = 0;         // counts every Set/Delete
-    uint64_t committed_ = 0;       // every change up to this count is on disk
+    uint64_t committed_ = 0;       // every change up to this count is in the file
     uint64_t flushRequested_ = 0;  // counts flush requests
-    uint64_t waitRequested_ = 0;   // the last request a FlushAndWait waits on
+    uint64_t waitRequested_ = 0;   // the last request a FlushAndWait (or Close) waits on
     uint64_t served_ = 0;          // requests up to this one had their attempt
     SteadyTime batchStart_;
     SteadyTime retryAt_;
     bool retrying_ = false;
     bool refused_ = false;
     bool stop_ = false;
+
+    // The persist hook's state, under mutex_ too.
+    uint64_t durable_ = 0;        // every change up to this count is durable
+    uint64_t persistCall_ = 0;    // counts calls of the hook
+    uint64_t persistServed_ = 0;  // the flush request the last call went out for
+    bool persistInFlight_ = false;
+    std::string persistProblem_;  // the last outcome's reason; empty when it was ok
+    SteadyTime persistRetryAt_;
 };
 
 }  // namespace

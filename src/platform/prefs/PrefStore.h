@@ -23,6 +23,8 @@ public:
         Inline,      // no thread: Pump, Flush, FlushAndWait and Close do the writer's work
     };
     using SteadyTime = std::chrono::steady_clock::time_point;
+    // How a persist call reports, once, from any thread: ok, or why not in words for the player.
+    using PersistDone = std::function<void(bool ok, std::string why)>;
 
     struct Options {
         std::string path;  // the database file; empty keeps the store in memory only
@@ -33,6 +35,12 @@ public:
         Writer writer = Writer::Background;
         // Where the delays' time comes from; empty reads std::chrono::steady_clock.
         std::function<SteadyTime()> now{};
+        // Called on the writer's thread after each successful commit, to make the file durable
+        // where a commit is not by itself (the browser's IDBFS); it reports through `done`, then
+        // or later. Until then the commit is not durable. A failure is SaveProblem() and is
+        // retried with the next commit, on FlushAndWait or Close, or after retryDelay.
+        // Empty: a commit is durable.
+        std::function<void(PersistDone done)> persist{};
     };
 
     // Never fails: a store it cannot persist logs an error and keeps working from memory.
@@ -58,7 +66,9 @@ public:
     // a failed commit the writer still waits out retryDelay, so calling this often does not
     // hammer a failing disk.
     virtual void Flush() = 0;
-    // Commits everything set so far and waits for it; false when it could not be written.
+    // Commits everything set so far and waits for it; false when it could not be written, or
+    // when the persist hook's outcome for it is a failure or has yet to come (it is not waited
+    // for: the browser delivers it only once the frame has returned).
     virtual bool FlushAndWait() = 0;
     // Final flush and writer stop; the store still answers reads afterwards.
     virtual void Close() = 0;
