@@ -11,6 +11,9 @@
 #include "app/DataFolder.h"
 #include "app/EngineSettings.h"
 #include "app/GameClock.h"
+#ifdef __EMSCRIPTEN__
+#include "app/PageStorage.h"
+#endif
 #include "app/ShowScreen.h"
 #include "app/StateDump.h"
 #include "app/TouchScript.h"
@@ -191,6 +194,8 @@ void App::InstallProcessServices() {
 #ifdef __EMSCRIPTEN__
     // The page has no threads: the store writes when the page's loop pumps it.
     storeOptions.writer = PrefStore::Writer::Inline;
+    // A commit reaches the browser's memory; syncing to IndexedDB makes it durable.
+    if (dataWritable_) storeOptions.persist = PersistPageStorage;
 #endif
     auto store = PrefStore::Open(storeOptions);
     if (replay_)
@@ -315,6 +320,11 @@ void App::PrepareBackend() {
 void App::Pump() {
     if (store_) store_->Pump();
     if (analytics_) analytics_->Pump();
+}
+
+void App::Save() {
+    if (store_) store_->Flush();
+    if (analytics_) analytics_->Flush();
 }
 
 int App::Report(int code) {

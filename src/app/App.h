@@ -42,6 +42,9 @@ public:
     // After each frame where nothing runs on a thread of its own (the browser): the services
     // that write out what the frame gave them.
     void Pump();
+    // Commits what is unsaved now (the page going to the background, where it may be closed
+    // without another frame).
+    void Save();
 
 private:
     bool LoadReplay();

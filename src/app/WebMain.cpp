@@ -3,6 +3,7 @@
 // IndexedDB: /data is mounted from it and read back in full before the game starts, so the
 // store never writes before it has read the saved file.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <memory>
 #include <string>
@@ -19,6 +20,14 @@ std::unique_ptr<tw::App> gApp;
 void End(int code) {
     gApp.reset();
     emscripten_cancel_main_loop();
+    // The store's last commit came with its closing, while an earlier sync may still have
+    // been out: one more sync takes the files as they are now.
+    EM_ASM({
+        FS.syncfs(
+            false, function(err) {
+                if (err) console.warn('The last save did not reach the browser storage: ' + err);
+            });
+    });
     EM_ASM(
         {
             if (Module.onGameEnded) Module.onGameEnded($0);
@@ -41,6 +50,12 @@ void Step() {
         }
     } while (emscripten_get_now() < until);
     gApp->Pump();
+}
+
+// A page put in the background may be closed without another frame: save now.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (gApp && event->hidden) gApp->Save();
+    return EM_FALSE;
 }
 
 }  // namespace
@@ -77,6 +92,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_start(int readOk) {
         End(gApp->Finish(gApp->backend().Close()));
         return;
     }
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     // 0: at the browser's display rate, through requestAnimationFrame.
     emscripten_set_main_loop(Step, 0, 0);
 }

@@ -51,30 +51,37 @@ function serve(dir) {
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// The page's saved store, as the sqlite3 shell reads it: key -> value.
+// The page's saved store, as the sqlite3 shell reads it from what IndexedDB holds (the
+// database and its write-ahead log): key -> value.
 async function savedPrefs(page) {
-  const bytes = await page.evaluate(() => new Promise(resolve => {
+  const files = await page.evaluate(() => new Promise(resolve => {
     const open = indexedDB.open('/data');
-    open.onerror = () => resolve(null);
-    open.onupgradeneeded = () => { open.transaction.abort(); resolve(null); };
+    open.onerror = () => resolve({});
+    open.onupgradeneeded = () => { open.transaction.abort(); resolve({}); };
     open.onsuccess = () => {
       const db = open.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(null); return; }
-      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/prefs.db');
-      get.onsuccess = () => {
-        db.close();
-        const entry = get.result;
-        resolve(entry && entry.contents ? Array.from(new Uint8Array(entry.contents)) : null);
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve({}); return; }
+      const found = {};
+      const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) { db.close(); resolve(found); return; }
+        const name = String(c.key);
+        if (name.startsWith('/data/prefs.db') && c.value && c.value.contents)
+          found[name.slice('/data/'.length)] = Array.from(new Uint8Array(c.value.contents));
+        c.continue();
       };
-      get.onerror = () => { db.close(); resolve(null); };
+      cursor.onerror = () => { db.close(); resolve({}); };
     };
   }));
-  if (!bytes) return {};
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'tw-web-prefs-')), 'prefs.db');
-  fs.writeFileSync(file, Buffer.from(bytes));
-  const out = execFileSync('sqlite3', ['-readonly', file, 'SELECT key, value FROM prefs'],
+  if (!files['prefs.db']) return {};
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-web-prefs-'));
+  for (const [name, bytes] of Object.entries(files))
+    if (name === 'prefs.db' || name === 'prefs.db-wal')
+      fs.writeFileSync(path.join(dir, name), Buffer.from(bytes));
+  const out = execFileSync('sqlite3', [path.join(dir, 'prefs.db'), 'SELECT key, value FROM prefs'],
                            { encoding: 'utf8' });
-  fs.rmSync(path.dirname(file), { recursive: true });
+  fs.rmSync(dir, { recursive: true });
   const prefs = {};
   for (const line of out.split('\n')) {
     const bar = line.indexOf('|');
@@ -189,7 +196,13 @@ async function progress(browser, base) {
   check(passed && /passed [1-9]/.test(summary.text),
         'the bot passes levels in the page' + (summary ? ` (${summary.text})` : ''));
   await waitFor(log, /Tumblewick stopped/, 10000);
-  const after = await savedPrefs(page);
+  // The last save reaches IndexedDB a moment after the game stops.
+  let after = {};
+  for (let tries = 0; tries < 30; tries++) {
+    after = await savedPrefs(page);
+    if (Number(after.LevelsPassedCount || 0) >= 2) break;
+    await new Promise(r => setTimeout(r, 200));
+  }
   const levels = Number(after.LevelsPassedCount || 0), coins = Number(after.Coins || 0);
   check(levels >= 2, `the store holds the levels the bot passed (LevelsPassedCount ${levels}, Coins ${coins})`);
 

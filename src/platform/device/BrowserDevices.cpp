@@ -17,7 +17,7 @@ void BrowserVibrationDevice::Vibrate(int64_t milliseconds) {
     if (milliseconds <= 0) return;
     EM_ASM(
         {
-            if (navigator.vibrate) navigator.vibrate($0);
+            if (Module.twMayVibrate()) navigator.vibrate($0);
         },
         static_cast<double>(milliseconds));
 }
@@ -29,7 +29,7 @@ void BrowserVibrationDevice::Vibrate(const std::vector<int64_t>& pattern, int) {
     for (int64_t d : pattern) durations.push_back(d < 0 ? 0.0 : static_cast<double>(d));
     EM_ASM(
         {
-            if (!navigator.vibrate) return;
+            if (!Module.twMayVibrate()) return;
             var p = [];
             for (var i = 0; i < $1; ++i) p.push(HEAPF64[($0 >> 3) + i]);
             navigator.vibrate(p);
@@ -39,7 +39,7 @@ void BrowserVibrationDevice::Vibrate(const std::vector<int64_t>& pattern, int) {
 
 void BrowserVibrationDevice::Cancel() {
     EM_ASM({
-        if (navigator.vibrate) navigator.vibrate(0);
+        if (Module.twMayVibrate()) navigator.vibrate(0);
     });
 }
 

@@ -6,7 +6,9 @@
 namespace tw {
 
 // The page's vibrator: navigator.vibrate where the browser has it (phones' Chrome and
-// Firefox; not Safari), else none. Patterns are the browser's own form, less the loop.
+// Firefox; not Safari), else none. Patterns are the browser's own form, less the loop. A
+// browser refuses (with a console error) to vibrate before the player's first tap, so until
+// then requests are dropped (the page's Module.twMayVibrate says).
 class BrowserVibrationDevice final : public VibrationDevice {
 public:
     static BrowserVibrationDevice& Page();
