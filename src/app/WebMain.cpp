@@ -95,6 +95,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_start(int readOk) {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     // 0: at the browser's display rate, through requestAnimationFrame.
     emscripten_set_main_loop(Step, 0, 0);
+    // Headless has no display to wait for: the next turn comes as soon as the browser has
+    // had its own.
+    if (gHeadless) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 
 int main(int argc, char** argv) {
