@@ -96,12 +96,13 @@ TEST_F(FastPartTest, AtTheCapALimbDoesNotPassAThinCeiling) {
 }
 
 TEST_F(FastPartTest, AtTheCapALimbThroughACoinTakesItOnce) {
-    int before = PlayerProfile::Coins();
+    // Coins picked up, not the balance: the falling ragdoll may earn one for a flip.
+    int before = PlayerProfile::CoinsCollectedToday();
     engine.Instantiate(*assets->LoadTemplate("templates/pickups/coin"), {4, 0, 0});
     Throw({0, 0}, {1, 0});
     engine.RunFrames(40, kStep);
     EXPECT_GT(LimbAt().x, 6.0f);  // it went straight through
-    EXPECT_EQ(PlayerProfile::Coins(), before + 1);
+    EXPECT_EQ(PlayerProfile::CoinsCollectedToday(), before + 1);
 }
 
 }  // namespace

@@ -224,6 +224,42 @@ async function progress(browser, base) {
   await context.close();
 }
 
+// The same seed and clock give the page's headless bot the state the native build ends in.
+async function sameAsNative(browser, base) {
+  const native = process.env.TW_NATIVE || path.join(here, '..', '..', 'build', 'tumblewick');
+  if (!fs.existsSync(native)) { check(false, `the native build to compare with (${native})`); return; }
+  const clock = '12/23/2026 10:00:00';
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const log = [];
+  watch(page, log);
+  await page.goto(base + '?headless=1&autoplay=1&levels=3&seed=1&clock=' + encodeURIComponent(clock) +
+                  '&dump-state=' + encodeURIComponent('/data/state.json'), { waitUntil: 'load' });
+  await waitFor(log, /Tumblewick ended/, 120000);
+  let web = null;
+  for (let tries = 0; tries < 30 && !web; tries++) {
+    web = await page.evaluate(() => new Promise(resolve => {
+      const open = indexedDB.open('/data');
+      open.onerror = () => resolve(null);
+      open.onsuccess = () => {
+        const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/state.json');
+        get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : null);
+        get.onerror = () => resolve(null);
+      };
+    }));
+    if (!web) await new Promise(r => setTimeout(r, 200));
+  }
+  await context.close();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-web-native-'));
+  execFileSync(native, ['--headless', '--autoplay', '--levels', '3', '--seed', '1', '--clock', clock,
+                        '--dump-state', path.join(dir, 'state.json'), '--data-dir', path.join(dir, 'data')],
+               { stdio: 'ignore' });
+  const desktop = fs.readFileSync(path.join(dir, 'state.json'), 'utf8');
+  fs.rmSync(dir, { recursive: true });
+  check(web !== null && web === desktop,
+        `the page's bot ends in the native build's state, byte for byte (${web ? web.length : 0} bytes)`);
+}
+
 const server = await serve(webDir);
 const base = `http://127.0.0.1:${server.address().port}/`;
 if (shots) fs.mkdirSync(shots, { recursive: true });
@@ -237,6 +273,7 @@ try {
   await phone(browser, base, 'portrait', 390, 844);
   await phone(browser, base, 'landscape', 844, 390);
   await progress(browser, base);
+  await sameAsNative(browser, base);
 } finally {
   await browser.close();
   server.close();
