@@ -160,6 +160,8 @@ async function phone(browser, url, shape, width, height) {
   check(first.colours > 8, `${shape}: the canvas holds a picture (${first.colours} colours)`);
   if (shots) await canvasShot(page, path.join(shots, `consent-${shape}.png`));
 
+  // Browsers start sound suspended; the first tap is what lets it play.
+  const soundBefore = await page.evaluate(() => audioContexts.map(c => c.state).join(','));
   // Consent: tap its yellow button, as a player would.
   const accept = await yellowButton(page);
   check(accept !== null, `${shape}: the consent screen shows its button`);
@@ -168,6 +170,9 @@ async function phone(browser, url, shape, width, height) {
     check(await waitFor(log, /Loading scene Main/, 10000), `${shape}: a tap gets through consent`);
   }
   await new Promise(r => setTimeout(r, 2500));
+  const soundAfter = await page.evaluate(() => audioContexts.map(c => c.state).join(','));
+  check(soundBefore.includes('suspended') && soundAfter.split(',').includes('running'),
+        `${shape}: sound starts with the first tap (${soundBefore} -> ${soundAfter})`);
   if (shots) await canvasShot(page, path.join(shots, `lobby-${shape}.png`));
   const lobby = await canvasShot(page);
 
@@ -178,7 +183,13 @@ async function phone(browser, url, shape, width, height) {
   if (shots) await canvasShot(page, path.join(shots, `swing-${shape}.png`));
   await page.touchscreen.touchEnd();
   check(Buffer.compare(lobby, held) !== 0, `${shape}: a held touch moves the rope and the character`);
-  await new Promise(r => setTimeout(r, 1500));
+  // Turned the other way, the canvas follows at the device's pixels.
+  await page.setViewport({ width: height, height: width, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await new Promise(r => setTimeout(r, 1000));
+  const turned = await canvasFilled(page);
+  check(turned.width === height * 3 && turned.height === width * 3 && turned.colours > 8,
+        `${shape}: turned, the canvas follows (${turned.width}x${turned.height})`);
+  await new Promise(r => setTimeout(r, 500));
   check(errors(log).length === 0,
         `${shape}: no console error` + errors(log).map(m => '\n        ' + m.text).join(''));
   await context.close();
@@ -267,7 +278,7 @@ const browser = await puppeteer.launch({
   executablePath: chromium,
   headless: true,
   args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-         '--autoplay-policy=user-gesture-required'],
+         '--autoplay-policy=document-user-activation-required'],
 });
 try {
   await phone(browser, base, 'portrait', 390, 844);
