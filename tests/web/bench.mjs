@@ -57,7 +57,9 @@ const first = await run('?autoplay=1&levels=1&seed=3', /Tumblewick ended/, 12000
 const window = first.find(m => /Loading scene (GDPR|Main)/.test(m.text));
 console.log(`first frame: ${window ? window.at : 'none'} ms from the page's request to its first scene`);
 const lobby = await run('?benchmark-frames=600', /frame time over/, 60000);
-console.log('lobby ' + line(lobby, /frame time over/));
+console.log('lobby, WebGL ' + line(lobby, /frame time over/));
+const soft = await run('?software-renderer=1&benchmark-frames=600', /frame time over/, 60000);
+console.log('lobby, SDL software renderer ' + line(soft, /frame time over/));
 const bot = await run('?autoplay=1&seed=4&benchmark-frames=600', /frame time over/, 60000);
 console.log('bot playing ' + line(bot, /frame time over/));
 const page = await run(`?headless=1&autoplay=1&attempts=${attempts}&seed=5`, /summary: passed/, 300000);
