@@ -17,6 +17,7 @@ namespace {
 std::vector<std::string> gArgs;
 std::unique_ptr<tw::App> gApp;
 
+// The run is over (or never started): the page hears its exit code.
 void End(int code) {
     gApp.reset();
     emscripten_cancel_main_loop();
@@ -69,23 +70,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tw_start(int readOk) {
     for (std::string& a : gArgs) argv.push_back(a.data());
     tw::ParsedOptions parsed = tw::ParseAppOptions(static_cast<int>(argv.size()), argv.data());
     if (!parsed.options) {
-        EM_ASM(
-            {
-                if (Module.onGameEnded) Module.onGameEnded($0);
-            },
-            parsed.exitCode);
+        End(parsed.exitCode);
         return;
     }
     gHeadless = parsed.options->headless;
     gApp = std::make_unique<tw::App>(std::move(*parsed.options));
     if (!gApp->Start()) {
-        int code = gApp->Finish(gApp->exitCode());
-        gApp.reset();
-        EM_ASM(
-            {
-                if (Module.onGameEnded) Module.onGameEnded($0);
-            },
-            code);
+        End(gApp->Finish(gApp->exitCode()));
         return;
     }
     if (!gApp->backend().Open(gApp->engine(), gApp->runOptions())) {

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Clock.h"
+#include "platform/engine/Files.h"
 #include "platform/remoteconfig/HttpRemoteConfigService.h"
 #include "platform/remoteconfig/ScriptedTransport.h"
 #include "support/LogCapture.h"
@@ -33,17 +34,13 @@ size_t ThreadCount() {
 class RemoteTransportSeamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tw-remote-seam-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        std::error_code ec;
+        folder = TemporaryFolder::Make("tw-remote-seam-", ec);
+        ASSERT_TRUE(folder) << ec.message();
+        dir = folder->path();
         Clock::Install(clock.get());
     }
-    void TearDown() override {
-        Clock::Install(nullptr);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { Clock::Install(nullptr); }
 
     std::unique_ptr<HttpRemoteConfigService> Make(std::string url) {
         HttpRemoteConfigService::Options o;
@@ -55,6 +52,7 @@ protected:
         return std::make_unique<HttpRemoteConfigService>(o, std::move(transport));
     }
 
+    std::optional<TemporaryFolder> folder;
     fs::path dir;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kNoon);
     test::LogCapture log;
