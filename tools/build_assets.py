@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes every generated file under assets/: python3 tools/build_assets.py
 
-Each group module has files(), a list of (asset name, JSON content); sounds.py's files()
-are (file name, WAV bytes) for assets/sounds/. Every file is built
-and checked first, references and template names included (a name may be a file of this
+Each group module has files(), a list of (asset name, JSON content), and may have check(),
+a list of errors of its own (tiles.py: saws that meet, coins in the lobby's reach); sounds.py's
+files() are (file name, WAV bytes) for assets/sounds/. Every file is built and checked first, references and template names included (a name may be a file of this
 build), and component types, fields and button actions against the game's type list
 (scenegen/types.json), and nothing is written unless all pass; then the groups are written
 in order.
@@ -42,11 +42,13 @@ def describe(names):
     return f"{len(names)} files in assets/{folder + '/' if folder else ''}"
 
 
-def passes(built):
-    """Whether the files of all groups pass every check; the errors are printed."""
+def passes(built, modules=()):
+    """Whether the files of all groups pass every check, their modules' own check() too (the
+    tiles' saws and coins); the errors are printed."""
     types = registry.load()
     load = output.loader({name: doc for _, files in built for name, doc in files})
     errors = [e for _, files in built for name, doc in files for e in refs.check(name, doc, load, types)]
+    errors += [e for module in modules if hasattr(module, "check") for e in module.check()]
     for e in errors:
         print(e, file=sys.stderr)
     if errors:
@@ -70,8 +72,9 @@ def main(argv):
     parser.add_argument("--check", nargs="+", metavar="SCRIPT", help="only build and check these scripts' files")
     args = parser.parse_args(argv)
     if args.check:
-        built = [(path, script(path).files()) for path in args.check]
-        if not passes(built):
+        modules = [script(path) for path in args.check]
+        built = [(path, module.files()) for path, module in zip(args.check, modules)]
+        if not passes(built, modules):
             return 1
         for path, files in built:
             print(f"{path}: {len(files)} file(s) pass")
@@ -79,7 +82,7 @@ def main(argv):
 
     built = [(label, module.files()) for label, module in GROUPS]
     effects = sounds.files()
-    if not passes(built):
+    if not passes(built, [module for _, module in GROUPS]):
         return 1
     for label, files in built:
         for name, doc in files:

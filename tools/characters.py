@@ -131,6 +131,9 @@ MAX_PART_SPEED = 22.0
 ROPE_RISE_SPEED = 1.5
 ROPE_FREQUENCY = 2.0
 ROPE_DAMPING = 0.5
+# How long the rope holds the character in the lobby, until the first touch (RopeController's
+# kLobbyLength sets the spring to it every step).
+LOBBY_LENGTH = 3.3
 # Where a level starts the character: about where the lobby rope holds it, so the rope does
 # not yank it round before the level begins.
 SPAWN = [1.5, 2.5]
@@ -327,7 +330,7 @@ def character(c):
                     "type": "SpringJoint2D",
                     "enabled": True,
                     "autoConfigureDistance": False,
-                    "distance": 3.3,
+                    "distance": LOBBY_LENGTH,
                     "frequency": ROPE_FREQUENCY,
                     "dampingRatio": ROPE_DAMPING,
                     "useAssemblyMass": True,
@@ -339,7 +342,7 @@ def character(c):
                     "enabled": False,
                     "maxDistanceOnly": True,
                     "autoConfigureDistance": False,
-                    "distance": 3.3,
+                    "distance": LOBBY_LENGTH,
                     "autoConfigureConnectedAnchor": False,
                 },
                 {"type": "LineRenderer", "color": "#f4f1e8", "sortingOrder": 25},

@@ -293,12 +293,13 @@ TEST_F(AppTest, TheStuntsBotFlipsOnMostLevelsAndStillPasses) {
         int attempts = 0, passed = 0, flipsOnPasses = 0;
         std::string lines;
     };
-    auto play = [&](const std::string& style) {
+    auto play = [&](const std::string& style, int seed) {
         fs::remove_all(data);
-        Result r = RunGame(
-            "--headless --autoplay --attempts 20 --complexity 30 --seed 1 --clock \"12/23/2026 "
-            "10:00:00\" --autoplay-style " +
-            style + " --data-dir " + data.string());
+        Result r = RunGame("--headless --autoplay --attempts 20 --complexity 30 --seed " +
+                           std::to_string(seed) +
+                           " --clock \"12/23/2026 "
+                           "10:00:00\" --autoplay-style " +
+                           style + " --data-dir " + data.string());
         EXPECT_EQ(r.code, 0) << r.output;
         Tally t;
         std::istringstream lines(r.output);
@@ -313,13 +314,26 @@ TEST_F(AppTest, TheStuntsBotFlipsOnMostLevelsAndStillPasses) {
         }
         return t;
     };
-    Tally stunts = play("stunts"), normal = play("normal");
-    ASSERT_EQ(stunts.attempts, 20);
+    // A play is chaotic (a flip more or less moves everything after it): three seeds each.
+    auto plays = [&](const std::string& style) {
+        Tally all;
+        for (int seed : {1, 2, 3}) {
+            Tally t = play(style, seed);
+            EXPECT_EQ(t.attempts, 20) << style << " seed " << seed;
+            all.attempts += t.attempts;
+            all.passed += t.passed;
+            all.flipsOnPasses += t.flipsOnPasses;
+            all.lines += t.lines;
+        }
+        return all;
+    };
+    Tally stunts = plays("stunts"), normal = plays("normal");
     EXPECT_GE(stunts.passed * 10, stunts.attempts * 4) << stunts.lines;
     // At least one live flip per passed level, on average.
     EXPECT_GE(stunts.flipsOnPasses, stunts.passed) << stunts.lines;
     EXPECT_GT(stunts.flipsOnPasses, 2 * normal.flipsOnPasses) << normal.lines;
-    EXPECT_EQ(play("stunts").lines, stunts.lines);
+    const std::string again = play("stunts", 1).lines;  // the first seed's, once more
+    EXPECT_EQ(again, stunts.lines.substr(0, again.size()));
 }
 
 // A tester records a play-through; the replay plays it headless from the same saved state,
