@@ -92,8 +92,9 @@ struct ProfileKey {
     Member member;
     Stored stored;
     Missing missing;
-    int loadStep;  // the load reads the keys in this order
-    bool saved;    // part of every save
+    int loadStep;        // the load reads the keys in this order
+    bool saved;          // part of every save
+    bool daily = false;  // a count of today's play, which a day can only hold so much of
 };
 
 // Every persisted property, in the order every save writes them; the load reads them in
@@ -103,9 +104,10 @@ const ProfileKey kProfileKeys[] = {
     {"CurrentLevel", &State::currentLevel, Stored::Int, Missing::Default, 2, true},
     {"Coins", &State::coins, Stored::Int, Missing::Default, 3, true},
     {"Rank", &State::rank, Stored::Int, Missing::Default, 4, true},
-    {"FlipsToday", &State::flipsToday, Stored::Int, Missing::Default, 5, true},
-    {"CoinsCollectedToday", &State::coinsCollectedToday, Stored::Int, Missing::Default, 6, true},
-    {"LevelsPassedToday", &State::levelsPassedToday, Stored::Int, Missing::Default, 7, true},
+    {"FlipsToday", &State::flipsToday, Stored::Int, Missing::Default, 5, true, true},
+    {"CoinsCollectedToday", &State::coinsCollectedToday, Stored::Int, Missing::Default, 6, true,
+     true},
+    {"LevelsPassedToday", &State::levelsPassedToday, Stored::Int, Missing::Default, 7, true, true},
     {"LastPlayTime", &State::lastPlayTime, Stored::Time, Missing::Default, 14, true},
     {"LastVideoAdShow", &State::lastVideoAdShow, Stored::Time, Missing::Default, 15, true},
     {"LevelsStartedCount", &State::levelsStartedCount, Stored::Int, Missing::Default, 8, true},
@@ -142,8 +144,15 @@ void Write(const char* key, Stored stored, const Member& member, const State& s)
         member);
 }
 
+// More than any of today's counts can honestly reach: ten a second for a whole day. A level
+// takes seconds to fly and holds under twenty coins, a flip is a whole turn of the body, so
+// real play stays far below; a damaged count near the int ceiling would keep its quest
+// complete at every level end, as the targets only double up to that same ceiling.
+constexpr int kMostInADay = 24 * 60 * 60 * 10;
+
 // A stored count as the game may use it: text where a number belongs reads as the default,
-// a negative count as 0, and the complexity is held to its scale, each with a line.
+// a negative count as 0, the complexity is held to its scale and a daily count beyond what a
+// day holds starts the day over from 0, each with a line.
 int ReadCount(const ProfileKey& k) {
     bool complexity = k.missing == Missing::ConfiguredComplexity;
     int value = 0;
@@ -162,9 +171,9 @@ int ReadCount(const ProfileKey& k) {
             value = low;
         }
     }
-    int lowest = 0, highest = complexity ? 100 : INT32_MAX;
+    int lowest = 0, highest = complexity ? 100 : k.daily ? kMostInADay : INT32_MAX;
     if (value < lowest || value > highest) {
-        int kept = value < lowest ? lowest : highest;
+        int kept = value < lowest || k.daily ? lowest : highest;
         Debug::LogError(std::string("The stored ") + k.key + " " + std::to_string(value) +
                         " is out of range; using " + std::to_string(kept) + ".");
         value = kept;
@@ -255,13 +264,16 @@ std::optional<int> StoredInt(const char* key) {
     return low;
 }
 
-// A quest as stored, or null for a new set. Text, a target below 1 (complete forever, paying
-// at every check) or a negative reward (taking coins) is no quest.
+// A quest as stored, or null for a new set. Both values must be whole numbers in range: a
+// target of at least 1 (below, complete forever, paying at every check) and a reward of at
+// least 0 (below, taking coins). A missing value is a partial quest, quietly replaced; that
+// includes one the store could not take in (a REAL, a 64-bit integer, a BLOB or NULL), which
+// it reports as it loads. Text or a number out of range is reported here.
 template <class Q>
 std::unique_ptr<Q> ReadQuest(const QuestKeys& keys) {
-    if (!PlayerPrefs::HasKey(keys.countNeeded)) return nullptr;
+    if (!PlayerPrefs::HasKey(keys.countNeeded) || !PlayerPrefs::HasKey(keys.reward)) return nullptr;
     std::optional<int> countNeeded = StoredInt(keys.countNeeded);
-    std::optional<int> reward = PlayerPrefs::HasKey(keys.reward) ? StoredInt(keys.reward) : 0;
+    std::optional<int> reward = StoredInt(keys.reward);
     if (!countNeeded || !reward || *countNeeded < 1 || *reward < 0) {
         Debug::LogError(std::string("The stored ") + keys.countNeeded + " and " + keys.reward +
                         " are not a quest; a new set replaces them.");

@@ -1,4 +1,8 @@
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -173,7 +177,7 @@ TEST_F(DailyQuestsTest, AClaimOfAnIncompleteQuestChangesNothing) {
     EXPECT_EQ(store->GetInt("LevelPassedQuestReward"), 999);
 }
 
-TEST_F(DailyQuestsTest, ClaimsInARowStayAtTheIntCeiling) {
+TEST_F(DailyQuestsTest, ClaimsInARowStayAtTheIntCeilingAndADayCannotStoreSuchCounts) {
     DailyQuestsManager* quests = Start();
     SetCounters(INT_MAX, INT_MAX, INT_MAX);
     Quest& levels = *quests->Quests[0];
@@ -188,11 +192,17 @@ TEST_F(DailyQuestsTest, ClaimsInARowStayAtTheIntCeiling) {
     EXPECT_EQ(levels.CountNeeded, INT_MAX);
     EXPECT_EQ(levels.Reward, INT_MAX);
     EXPECT_EQ(PlayerProfile::Coins(), INT_MAX);
-    EXPECT_TRUE(levels.Completed());
     EXPECT_EQ(levels.Description(), "Complete 2147483647 levels");
-    // Stored as it is and taken back by the next start.
+    // The quests are stored as they are, but no day's play counts so high: the next start
+    // reads the counters as damaged, from 0, and the quest stops paying at every level end.
     EXPECT_EQ(StoredTargets()[0], std::make_pair(INT_MAX, INT_MAX));
-    EXPECT_EQ(TargetsOf(*Start())[0], std::make_pair(INT_MAX, INT_MAX));
+    test::LogCapture log;
+    DailyQuestsManager* next = Start();
+    EXPECT_EQ(TargetsOf(*next)[0], std::make_pair(INT_MAX, INT_MAX));
+    EXPECT_EQ(Counters(), (std::vector<int>{0, 0, 0}));
+    EXPECT_FALSE(next->AnyQuestCompleted());
+    EXPECT_EQ(log.Errors().size(), 3u);
+    EXPECT_TRUE(log.Contains("LevelsPassedToday 2147483647 is out of range; using 0."));
     EXPECT_EQ(PlayerProfile::Coins(), INT_MAX);
 }
 
@@ -206,10 +216,8 @@ TEST_F(DailyQuestsTest, HostileStoredQuestsAreReplacedByAFreshSet) {
     } cases[] = {
         {"a target missing", [](PrefStore& s) { s.DeleteKey("FlipsQuestCountNeeded"); }, kFreshSet,
          0},
-        {"a reward missing reads 0",
-         [](PrefStore& s) { s.DeleteKey("CoinsCollectedQuestReward"); },
-         {{30, 40}, {15, 0}, {15, 15}},
-         0},
+        {"a reward missing", [](PrefStore& s) { s.DeleteKey("CoinsCollectedQuestReward"); },
+         kFreshSet, 0},
         {"a target as text",
          [](PrefStore& s) { s.SetString("CoinsCollectedQuestCountNeeded", "15"); }, kFreshSet, 1},
         {"a reward as text", [](PrefStore& s) { s.SetString("LevelPassedQuestReward", "lots"); },
@@ -246,6 +254,87 @@ TEST_F(DailyQuestsTest, HostileStoredQuestsAreReplacedByAFreshSet) {
             EXPECT_EQ(store->GetString("QuestsExpirationDayTime"), day);
         }
     }
+}
+
+// Every kind a value can take in the store's file, for a quest's target and for its reward:
+// only a whole number in range is a quest. Anything else is no quest and a new set, with one
+// line (the store's, for a value it could not take in; the profile's, for the rest), and the
+// new set's numbers replace the damaged value in the file.
+TEST_F(DailyQuestsTest, OnlyAWholeNumberInRangeIsAStoredTargetOrReward) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("tw-quests-" + std::to_string(::getpid()) + ".db");
+    const struct {
+        const char* key;
+        const char* sql;  // the value as the file holds it
+        Targets expected;
+    } cases[] = {
+        {"LevelPassedQuestCountNeeded", "31", {{31, 40}, {15, 15}, {15, 15}}},
+        {"LevelPassedQuestCountNeeded", "'30'", kFreshSet},
+        {"LevelPassedQuestCountNeeded", "0", kFreshSet},
+        {"LevelPassedQuestCountNeeded", "-30", kFreshSet},
+        {"LevelPassedQuestCountNeeded", "30.0", kFreshSet},
+        {"LevelPassedQuestCountNeeded", "4294967326", kFreshSet},
+        {"LevelPassedQuestCountNeeded", "x'1e'", kFreshSet},
+        {"LevelPassedQuestCountNeeded", "NULL", kFreshSet},
+        {"LevelPassedQuestReward", "0", {{30, 0}, {15, 15}, {15, 15}}},
+        {"LevelPassedQuestReward", "'40'", kFreshSet},
+        {"LevelPassedQuestReward", "-40", kFreshSet},
+        {"LevelPassedQuestReward", "40.0", kFreshSet},
+        {"LevelPassedQuestReward", "1099511627776", kFreshSet},
+        {"LevelPassedQuestReward", "x'28'", kFreshSet},
+        {"LevelPassedQuestReward", "NULL", kFreshSet},
+    };
+    auto open = [&] {
+        store = PrefStore::Open({.path = file.string()});
+        PrefStore::Install(store.get());
+    };
+    auto close = [&] {
+        ASSERT_TRUE(store->FlushAndWait());
+        store->Close();
+        PrefStore::Install(nullptr);
+        store.reset();
+    };
+    auto sql = [&](const std::string& statement, std::string* answer = nullptr) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        auto row = [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += std::string(values[0]) + " " + values[1];
+            return 0;
+        };
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), answer ? +row : nullptr, answer, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.sql);
+        fs::remove(file);
+        open();
+        PlayedSet();
+        close();
+        sql(std::string("UPDATE prefs SET value = ") + c.sql + " WHERE key = '" + c.key + "'");
+        test::LogCapture log;  // the store reports what it cannot take in as it opens
+        open();
+        DailyQuestsManager* quests = Start();
+        EXPECT_EQ(TargetsOf(*quests), c.expected);
+        const bool fresh = c.expected == kFreshSet;
+        EXPECT_EQ(log.Errors().size(), fresh ? 1u : 0u);
+        if (fresh) {
+            EXPECT_EQ(Counters(), (std::vector<int>{0, 0, 0}));
+        }
+        close();
+        std::string stored;
+        sql(std::string("SELECT typeof(value), value FROM prefs WHERE key = '") + c.key + "'",
+            &stored);
+        if (fresh) {
+            EXPECT_EQ(stored, std::string("integer ") +
+                                  (std::string(c.key).ends_with("Reward") ? "20" : "15"));
+        }
+    }
+    fs::remove(file);
+    store = PrefStore::InMemory();
+    PrefStore::Install(store.get());
 }
 
 TEST_F(DailyQuestsTest, ThePanelIsFilledOnceWhenCreated) {

@@ -266,10 +266,20 @@ TEST_F(ProfileTest, HostileStoredCountsAreHeldToTheirRangesWithALine) {
         bool logged;
     };
     const Case cases[] = {
-        {"CurrentLevelTriesCount", -3, 0, true}, {"Coins", -5, 0, true},
-        {"AveragePerformance", 1000, 100, true}, {"AveragePerformance", -1, 0, true},
-        {"LevelsPassedCount", "lots", 0, true},  {"AveragePerformance", "hard", 30, true},
-        {"Coins", INT32_MAX, INT32_MAX, false},  {"Rank", 3, 3, false},
+        {"CurrentLevelTriesCount", -3, 0, true},
+        {"Coins", -5, 0, true},
+        {"AveragePerformance", 1000, 100, true},
+        {"AveragePerformance", -1, 0, true},
+        {"LevelsPassedCount", "lots", 0, true},
+        {"AveragePerformance", "hard", 30, true},
+        {"Coins", INT32_MAX, INT32_MAX, false},
+        {"Rank", 3, 3, false},
+        // Ten a second for a whole day is the most a daily count can honestly hold; beyond
+        // it the count is damaged, and the day's count starts over.
+        {"LevelsPassedToday", INT32_MAX, 0, true},
+        {"CoinsCollectedToday", 864001, 0, true},
+        {"FlipsToday", 864000, 864000, false},
+        {"FlipsToday", -2, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -281,11 +291,14 @@ TEST_F(ProfileTest, HostileStoredCountsAreHeldToTheirRangesWithALine) {
         test::LogCapture log;
         Relaunch();
         int loaded =
-            std::string(c.key) == "AveragePerformance"  ? PlayerProfile::AveragePerformance()
-            : std::string(c.key) == "Coins"             ? PlayerProfile::Coins()
-            : std::string(c.key) == "Rank"              ? PlayerProfile::Rank()
-            : std::string(c.key) == "LevelsPassedCount" ? PlayerProfile::LevelsPassedCount()
-                                                        : PlayerProfile::CurrentLevelTriesCount();
+            std::string(c.key) == "AveragePerformance"    ? PlayerProfile::AveragePerformance()
+            : std::string(c.key) == "Coins"               ? PlayerProfile::Coins()
+            : std::string(c.key) == "Rank"                ? PlayerProfile::Rank()
+            : std::string(c.key) == "LevelsPassedCount"   ? PlayerProfile::LevelsPassedCount()
+            : std::string(c.key) == "LevelsPassedToday"   ? PlayerProfile::LevelsPassedToday()
+            : std::string(c.key) == "CoinsCollectedToday" ? PlayerProfile::CoinsCollectedToday()
+            : std::string(c.key) == "FlipsToday"          ? PlayerProfile::FlipsToday()
+                                                          : PlayerProfile::CurrentLevelTriesCount();
         EXPECT_EQ(loaded, c.loaded);
         EXPECT_EQ(log.Contains(c.key), c.logged);
     }
@@ -377,11 +390,13 @@ TEST_F(ProfileTest, QuestsPersistUnderTheirOwnKeys) {
     flips.Reward = 30;
     PlayerProfile::SaveLevelPassedQuestProgress(levels);
     PlayerProfile::SaveFlipsQuestProgress(flips);
-    store->SetInt("CoinsCollectedQuestCountNeeded", 20);  // its reward missing: 0
+    store->SetInt("CoinsCollectedQuestCountNeeded", 20);  // its reward missing: half a quest
     PlayerProfile::SetQuestExpirationDay(*DateTime::FromParts(2026, 12, 23, 17, 5));
     EXPECT_EQ(store->GetString("QuestsExpirationDayTime"), "12/23/2026");
     EXPECT_EQ(store->GetInt("LevelPassedQuestReward"), 50);
 
+    EXPECT_EQ(PlayerProfile::GetCoinsCollectedQuestProgress(), nullptr);
+    store->SetInt("CoinsCollectedQuestReward", 0);
     auto l = PlayerProfile::GetLevelPassedQuestProgress();
     auto c = PlayerProfile::GetCoinsCollectedQuestProgress();
     auto f = PlayerProfile::GetFlipsQuestProgress();
