@@ -2,7 +2,7 @@
 // (icons made and started, both count-ups begun, the quest claimed and saved) and the frames
 // after it, for the first levels quest's 20 coins and for the largest reward the doubling
 // reaches, against a frame of the same scene with the screen open and nothing paid. A large
-// reward must not cost more than a frame more than a small one: the icons are capped.
+// reward must stay well inside a frame: one icon per coin, capped only for huge amounts.
 // Time is that one frame (with the payout call); next_frames_us the mean of the five after.
 #include <benchmark/benchmark.h>
 

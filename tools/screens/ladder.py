@@ -139,7 +139,7 @@ def result_screen():
         "SpawnRadius": 70,
         "FlyPoint": ref("Coins/Icon"),
         "ParentCanvas": ref("Reward Coins"),
-        "MaxIcons": 30,
+        "MaxIcons": 500,
     }
     panel = {
         "name": "Panel",

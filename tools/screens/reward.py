@@ -95,7 +95,7 @@ def spawner():
         "SpawnRadius": 70,
         "FlyPoint": ref("Coins/Icon"),
         "ParentCanvas": ref("Reward Coins"),
-        "MaxIcons": 30,
+        "MaxIcons": 500,
     }
 
 

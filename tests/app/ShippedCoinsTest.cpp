@@ -10,6 +10,9 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
+#include "meta/RatingEventRewardGiver.h"
+#include "meta/RewardCoinsSpawner.h"
+#include "meta/RewardGiver.h"
 #include "meta/ShopProduct.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -27,7 +30,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // The shipped Main scene on a fresh store: the character hangs in the lobby until the first
 // touch, and nothing it can reach there is a coin. Each launch draws its own rope anchor
 // from the seed; each character change rebuilds the level and hangs the new one there.
-TEST(LobbyCoinsTest, AFreshLevelsLobbyCollectsNothingInTenSeconds) {
+TEST(ShippedCoinsTest, AFreshLevelsLobbyCollectsNothingInTenSeconds) {
     RegisterPhysicsTypes();
     RegisterRenderTypes();
     RegisterGameTypes();
@@ -69,6 +72,39 @@ TEST(LobbyCoinsTest, AFreshLevelsLobbyCollectsNothingInTenSeconds) {
         PrefStore::Install(nullptr);
     }
     Clock::Install(nullptr);
+}
+
+// Both reward screens of the shipped scene fly one icon per coin for every payout of
+// ordinary play: the first doubled levels claim (40), the ladder's prize (100), a quest
+// doubled a few times over (320).
+TEST(ShippedCoinsTest, ThePayoutsFlyOneIconPerCoin) {
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterGameTypes();
+    auto store = PrefStore::InMemory();
+    PrefStore::Install(store.get());
+    PlayerProfile::ResetForNewLaunch();
+    auto assets = std::make_shared<Assets>(TW_ASSETS_DIR);
+    auto engine = std::make_unique<Engine>(assets);
+    EngineSettings::Load(*assets).ApplyTo(*engine);
+    ASSERT_TRUE(engine->LoadSceneNow("Main"));
+    engine->Frame(kFrame);
+    GameManager& flow = *Game::Instance()->GameManager;
+    for (RewardCoinsSpawner* spawner :
+         {flow.rewardGiver->CoinsSpawner.get(), flow.ratingEventRewardGiver->CoinsSpawner.get()}) {
+        ASSERT_NE(spawner, nullptr);
+        Transform& layer = spawner->ParentCanvas->transform();
+        for (int amount : {40, 100, 320}) {
+            SCOPED_TRACE(spawner->gameObject().name() + " " + std::to_string(amount));
+            const size_t before = layer.children().size();
+            spawner->SpawnCoins(amount);
+            EXPECT_EQ(layer.children().size() - before, static_cast<size_t>(amount));
+        }
+    }
+    engine->UnloadScene();
+    engine.reset();
+    PlayerProfile::ResetForNewLaunch();
+    PrefStore::Install(nullptr);
 }
 
 }  // namespace
