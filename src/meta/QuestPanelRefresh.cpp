@@ -9,6 +9,10 @@ void QuestPanelRefresh::Reflect(TypeBuilder<QuestPanelRefresh>& b) {
 }
 
 void QuestPanelRefresh::OnEnable() {
+    Refresh();
+}
+
+void QuestPanelRefresh::Refresh() {
     if (DailyQuestsManager* quests = Quests.get()) quests->FillPanel();
 }
 

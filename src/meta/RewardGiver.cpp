@@ -1,6 +1,7 @@
 #include "meta/RewardGiver.h"
 
 #include "meta/CoinsCounter.h"
+#include "meta/QuestPanelRefresh.h"
 #include "meta/RewardCoinsSpawner.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Math.h"
@@ -22,7 +23,8 @@ void RewardGiver::Reflect(TypeBuilder<RewardGiver>& b) {
         .Field("QuestNameText", &RewardGiver::QuestNameText)
         .Field("RewardCounter", &RewardGiver::RewardCounter)
         .Field("CollectButton", &RewardGiver::CollectButton)
-        .Field("MainButtonText", &RewardGiver::MainButtonText);
+        .Field("MainButtonText", &RewardGiver::MainButtonText)
+        .Field("QuestPanel", &RewardGiver::QuestPanel);
 }
 
 void RewardGiver::OnEnable() {
@@ -50,6 +52,7 @@ void RewardGiver::PayOut(int amount, bool doubled) {
         else
             QuestToPresent->ReleaseReward();
     }
+    if (QuestPanelRefresh* panel = QuestPanel.get()) panel->Refresh();
     gameObject().SetActive(false);
 }
 

@@ -10,6 +10,7 @@ namespace tw {
 class CoinsAnimatedCounter;
 class CoinsCounter;
 class Quest;
+class QuestPanelRefresh;
 class RewardCoinsSpawner;
 class Text;
 
@@ -30,6 +31,9 @@ public:
     Ref<CoinsAnimatedCounter> RewardCounter;
     Ref<GameObject> CollectButton;
     Ref<Text> MainButtonText;
+    // The lobby's quest panel, brought up to date when the payout lands: a doubled one lands
+    // when the video closes, after the lobby has already shown the quest as it was.
+    Ref<QuestPanelRefresh> QuestPanel;
 
     static void Reflect(TypeBuilder<RewardGiver>& b);
     void OnEnable() override;

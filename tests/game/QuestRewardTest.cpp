@@ -4,9 +4,11 @@
 #include "meta/CoinsCounter.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/MetaTypes.h"
+#include "meta/QuestPanelRefresh.h"
 #include "meta/RewardCoinsSpawner.h"
 #include "meta/RewardGiver.h"
 #include "platform/ads/FakeAdService.h"
+#include "platform/engine/DateTime.h"
 #include "profile/Quest.h"
 #include "services/AdController.h"
 #include "settings/GameConfiguration.h"
@@ -31,6 +33,7 @@ protected:
         AddFlow();
         manager->questManager =
             engine.CreateGameObject("Quests")->AddComponent<DailyQuestsManager>();
+        AddQuestPanel();
         AddRewardScreen();
         engine.Frame(kFrame);
         PlayerProfile::SetLevelsPlayedAfterAd(2);
@@ -38,6 +41,36 @@ protected:
     void TearDown() override {
         LevelTest::TearDown();
         AdService::Install(nullptr);
+    }
+    // The lobby's rows, kept up to date by a refresh on the lobby.
+    void AddQuestPanel() {
+        DailyQuestsManager& quests = *manager->questManager;
+        Text** names[] = {&rowName[0], &rowName[1], &rowName[2]};
+        Text** rewards[] = {&rowReward[0], &rowReward[1], &rowReward[2]};
+        for (int i = 0; i < 3; ++i) {
+            *names[i] = Label(lobby, "Name");
+            *rewards[i] = Label(lobby, "Reward");
+            GameObject* bar = engine.CreateGameObject("Bar", lobby);
+            bar->AddComponent<RectTransform>();
+            rowBar[i] = bar->AddComponent<Image>();
+            rowBar[i]->raycastTarget = false;  // a touch on the lobby starts the level
+        }
+        quests.Quest1NameText = rowName[0];
+        quests.Quest2NameText = rowName[1];
+        quests.Quest3NameText = rowName[2];
+        quests.Quest1RewardText = rowReward[0];
+        quests.Quest2RewardText = rowReward[1];
+        quests.Quest3RewardText = rowReward[2];
+        quests.Quest1ProgressImage = rowBar[0];
+        quests.Quest2ProgressImage = rowBar[1];
+        quests.Quest3ProgressImage = rowBar[2];
+        panel = lobby->AddComponent<QuestPanelRefresh>();
+        panel->Quests = &quests;
+    }
+    // What the lobby's row shows: name, reward, progress.
+    std::string Row(int i) const {
+        return rowName[i]->text + " | " + rowReward[i]->text + " | " +
+               std::to_string(rowBar[i]->fillAmount).substr(0, 4);
     }
     void AddRewardScreen() {
         GameObject* canvas = Screen("Icons");
@@ -63,6 +96,7 @@ protected:
         spawner->ParentCanvas = canvas;
         spawner->MaxIcons = 30;
         giver->CoinsSpawner = spawner;
+        giver->QuestPanel = panel;
         manager->rewardGiver = giver;
         icons = canvas;
     }
@@ -78,6 +112,10 @@ protected:
     GameObject* reward = nullptr;
     GameObject* icons = nullptr;
     RewardGiver* giver = nullptr;
+    QuestPanelRefresh* panel = nullptr;
+    Text* rowName[3] = {};
+    Text* rowReward[3] = {};
+    Image* rowBar[3] = {};
 };
 
 // A quest completed by the death that ends a level opens the reward screen over the failed
@@ -109,6 +147,8 @@ TEST_F(QuestRewardTest, ADeathThatCompletesAQuestWaitsForTheRewardAndRestartsWit
     EXPECT_EQ(flips.Reward, 30);
     EXPECT_EQ(Icons(), 15);
     EXPECT_EQ(Events("rewardCollectClick"), 1);
+    EXPECT_TRUE(lobby->activeSelf());
+    EXPECT_EQ(Row(2), "Make 30 flips | 30 | 0.50");  // the claimed quest's next target
     // The icons arrive and go; the balance held the old value, then counted up to the new.
     engine.RunFrames(7, kFrame);
     EXPECT_EQ(giver->CoinsBalance->counterText->text, "100");
@@ -124,6 +164,7 @@ TEST_F(QuestRewardTest, TheDoubleRewardPaysWhenTheVideoClosesAndMovesOnOnce) {
     PlayerProfile::SetLevelsPassedToday(14);
     PlayerProfile::SetCoins(10);
     PlayerProfile::SetShortVideoAdDisplaysCount(1);
+    PlayerProfile::SetLastVideoAdShow(*DateTime::FromParts(2026, 12, 22, 9, 0));
     StartPlaying();
     MoveTo(36);
     engine.Frame(kFrame);
@@ -143,6 +184,10 @@ TEST_F(QuestRewardTest, TheDoubleRewardPaysWhenTheVideoClosesAndMovesOnOnce) {
     EXPECT_EQ(PlayerProfile::Coins(), 10);  // nothing before the video closes
     EXPECT_EQ(PlayerProfile::ShortVideoAdDisplaysCount(), 0);
     EXPECT_EQ(PlayerProfile::LevelsPlayedAfterAd(), 0);
+    EXPECT_EQ(PlayerProfile::LastVideoAdShow(), DateTime::Now());  // the time gate starts over
+    // The next level's lobby is up while the video plays: the quest as it was.
+    EXPECT_TRUE(lobby->activeSelf());
+    EXPECT_EQ(Row(0), "Complete 15 levels | 20 | 1.00");
     // Pressed again while the video plays: the level must not move on twice.
     manager->ReleaseReward();
     manager->ReleaseDoubleReward();
@@ -154,8 +199,9 @@ TEST_F(QuestRewardTest, TheDoubleRewardPaysWhenTheVideoClosesAndMovesOnOnce) {
     EXPECT_EQ(LevelsQuest().CountNeeded, 30);
     EXPECT_EQ(LevelsQuest().Reward, 40);
     EXPECT_FALSE(reward->activeSelf());
-    EXPECT_EQ(Icons(), 30);  // 40 coins, 30 icons at most
-    sdk.CloseVideo(true);    // paid once only
+    EXPECT_EQ(Icons(), 30);                               // 40 coins, 30 icons at most
+    EXPECT_EQ(Row(0), "Complete 30 levels | 40 | 0.50");  // up to date once the payout lands
+    sdk.CloseVideo(true);                                 // paid once only
     EXPECT_EQ(PlayerProfile::Coins(), 50);
     EXPECT_EQ(Events("doubleRewardClick"), 1);
     EXPECT_EQ(Events("rewardCollectClick"), 0);

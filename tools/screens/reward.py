@@ -78,6 +78,7 @@ def screen():
                 "RewardCounter": ref("Reward/Panel/Amount", "CoinsAnimatedCounter"),
                 "CollectButton": ref("Reward/Panel/Collect"),
                 "MainButtonText": ref("Reward/Panel/Main/Label", "Text"),
+                "QuestPanel": ref("Lobby/Quests", "QuestPanelRefresh"),
             },
         ],
         "children": [dim(fade_time=0.25, alpha=0.55, block=True), panel],
