@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/ads/AdSettings.h"
@@ -211,6 +213,201 @@ TEST_F(AdControllerTest, TheKeyNeverReachesTheLog) {
     ASSERT_TRUE(Break());
     sdk.CloseInterstitial();
     EXPECT_FALSE(log.Contains("0123abcd"));
+}
+
+// Everything the controller says to the fake SDK and hears from it, one case a row: what a
+// call returns, the lines it logs (on the main thread, by the next frame), the ads it hides
+// and shows. Each of the SDK's 17 callbacks writes its own text; a banner is asked for with
+// its screen's placement (the level result's is empty), after hiding any banner; the doubled
+// reward's video counts as ready only when its placement allows it and it is loaded.
+TEST_F(AdControllerTest, WhatTheSdkIsToldAndAskedGoesThroughOneTable) {
+    using Banner = AdController::BannerType;
+    using Run = std::function<std::string(AdController&, FakeAdService&)>;
+    auto call = [](std::function<void(FakeAdService&)> f) -> Run {
+        return [f](AdController&, FakeAdService& s) {
+            f(s);
+            return std::string();
+        };
+    };
+    auto banner = [](Banner type) -> Run {
+        return [type](AdController& a, FakeAdService&) {
+            a.ShowBanner(type);
+            return std::string();
+        };
+    };
+    auto ready = [](AdController& a, FakeAdService&) {
+        return std::string(a.RewardedVideoLoaded() ? "ready" : "not ready");
+    };
+    const struct {
+        const char* name;
+        std::map<int, bool> loaded;
+        std::map<std::string, bool> allowed;
+        Run run;
+        std::string expected;
+    } cases[] = {
+        {"interstitial loaded",
+         {},
+         {},
+         call([](auto& s) { s.interstitial->onInterstitialLoaded(true); }),
+         "log Interstitial loaded"},
+        {"interstitial failed",
+         {},
+         {},
+         call([](auto& s) { s.interstitial->onInterstitialFailedToLoad(); }),
+         "log Interstitial failed"},
+        {"interstitial shown",
+         {},
+         {},
+         call([](auto& s) { s.interstitial->onInterstitialShown(); }),
+         "log Interstitial opened"},
+        {"interstitial closed",
+         {},
+         {},
+         call([](auto& s) { s.interstitial->onInterstitialClosed(); }),
+         "log Interstitial closed"},
+        {"interstitial clicked",
+         {},
+         {},
+         call([](auto& s) { s.interstitial->onInterstitialClicked(); }),
+         "log Interstitial clicked"},
+        {"interstitial expired",
+         {},
+         {},
+         call([](auto& s) { s.interstitial->onInterstitialExpired(); }),
+         "log Interstitial expired"},
+        {"banner loaded",
+         {},
+         {},
+         call([](auto& s) { s.banner->onBannerLoaded(false); }),
+         "log banner loaded"},
+        {"banner failed",
+         {},
+         {},
+         call([](auto& s) { s.banner->onBannerFailedToLoad(); }),
+         "log banner failed"},
+        {"banner shown",
+         {},
+         {},
+         call([](auto& s) { s.banner->onBannerShown(); }),
+         "log banner opened"},
+        {"banner clicked",
+         {},
+         {},
+         call([](auto& s) { s.banner->onBannerClicked(); }),
+         "log banner clicked"},
+        {"banner expired",
+         {},
+         {},
+         call([](auto& s) { s.banner->onBannerExpired(); }),
+         "log banner expired"},
+        {"video loaded",
+         {},
+         {},
+         call([](auto& s) { s.video->onNonSkippableVideoLoaded(true); }),
+         "log NonSkippable Video loaded"},
+        {"video failed",
+         {},
+         {},
+         call([](auto& s) { s.video->onNonSkippableVideoFailedToLoad(); }),
+         "log NonSkippable Video failed to load"},
+        {"video shown",
+         {},
+         {},
+         call([](auto& s) { s.video->onNonSkippableVideoShown(); }),
+         "log NonSkippable Video opened"},
+        {"video closed watched",
+         {},
+         {},
+         call([](auto& s) { s.video->onNonSkippableVideoClosed(true); }),
+         "log NonSkippable Video, finished:True"},
+        {"video closed early",
+         {},
+         {},
+         call([](auto& s) { s.video->onNonSkippableVideoClosed(false); }),
+         "log NonSkippable Video, finished:False"},
+        {"video finished",
+         {},
+         {},
+         call([](auto& s) { s.video->onNonSkippableVideoFinished(); }),
+         "log NonSkippable Video finished"},
+        {"video expired",
+         {},
+         {},
+         call([](auto& s) { s.video->onNonSkippableVideoExpired(); }),
+         "log NonSkippable Video expired"},
+        {"lobby banner",
+         {{AdType::Banner, true}},
+         {},
+         banner(Banner::StartScreen),
+         "hide 4 | show 16 LobbyBanner"},
+        {"level banner",
+         {{AdType::Banner, true}},
+         {},
+         banner(Banner::LevelScreen),
+         "hide 4 | show 16 LevelBanner"},
+        {"level result banner",
+         {{AdType::Banner, true}},
+         {},
+         banner(Banner::LevelResultScreen),
+         "hide 4 | show 16 "},
+        {"level result banner barred",
+         {{AdType::Banner, true}},
+         {{"", false}},
+         banner(Banner::LevelResultScreen),
+         "hide 4"},
+        {"lobby banner barred",
+         {{AdType::Banner, true}},
+         {{"LobbyBanner", false}},
+         banner(Banner::StartScreen),
+         "hide 4"},
+        {"level banner not loaded",
+         {{AdType::Interstitial, true}},
+         {},
+         banner(Banner::LevelScreen),
+         "hide 4"},
+        {"banner hidden",
+         {{AdType::Banner, true}},
+         {},
+         [](AdController& a, FakeAdService&) {
+             a.HideBanner();
+             return std::string();
+         },
+         "hide 4"},
+        {"video loaded and allowed", {{AdType::NonSkippableVideo, true}}, {}, ready, "ready"},
+        {"video loaded, its placement barred",
+         {{AdType::NonSkippableVideo, true}},
+         {{"LevelNonSkippable", false}},
+         ready,
+         "not ready"},
+        {"video loaded, another placement barred",
+         {{AdType::NonSkippableVideo, true}},
+         {{"LevelInterstitial", false}},
+         ready,
+         "ready"},
+        {"video allowed, not loaded",
+         {{AdType::Interstitial, true}, {AdType::Banner, true}},
+         {},
+         ready,
+         "not ready"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdk.loaded = c.loaded;
+        sdk.allowed = c.allowed;
+        sdk.shown.clear();
+        sdk.hidden.clear();
+        test::LogCapture log;
+        std::string transcript = c.run(*ads, sdk);
+        engine.Frame(0.02f);
+        auto add = [&transcript](const std::string& part) {
+            transcript += (transcript.empty() ? "" : " | ") + part;
+        };
+        for (const auto& line : log.Lines()) add("log " + line.text);
+        for (int type : sdk.hidden) add("hide " + std::to_string(type));
+        for (const auto& shown : sdk.shown)
+            add("show " + std::to_string(shown.adType) + " " + shown.placement);
+        EXPECT_EQ(transcript, c.expected);
+    }
 }
 
 }  // namespace
