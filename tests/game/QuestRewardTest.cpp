@@ -227,5 +227,65 @@ TEST_F(QuestRewardTest, ADoubleRewardWithoutAVideoPaysSinglyAndReportsBothClicks
     EXPECT_EQ(clicks, (std::vector<std::string>{"doubleRewardClick", "rewardCollectClick"}));
 }
 
+// The offer over video loaded × ads on: only both offer the doubled reward, and only then
+// does the main button play the video, report "doubleRewardClick" before any payout, pay
+// double and start the ad pacing over. Ads off, the main button just collects; no video
+// ready, it reports the double click and then collects.
+struct Offer {
+    bool videoLoaded, adsOn;
+};
+
+class RewardOfferTest : public QuestRewardTest, public ::testing::WithParamInterface<Offer> {};
+
+TEST_P(RewardOfferTest, TheDoubleRewardIsOfferedPlayedAndReportedOnlyWithAVideoAndAdsOn) {
+    const Offer c = GetParam();
+    const bool offered = c.videoLoaded && c.adsOn;
+    sdk.loaded[AdType::NonSkippableVideo] = c.videoLoaded;
+    game->GameConfiguration->SetVideoAdsEnabled(c.adsOn);
+    PlayerProfile::SetLevelsPassedToday(14);
+    PlayerProfile::SetCoins(10);
+    PlayerProfile::SetShortVideoAdDisplaysCount(1);
+    const DateTime lastAd = *DateTime::FromParts(2026, 12, 22, 9, 0);
+    PlayerProfile::SetLastVideoAdShow(lastAd);
+    StartPlaying();
+    MoveTo(36);
+    engine.Frame(kFrame);
+    ASSERT_TRUE(reward->activeSelf());
+    EXPECT_EQ(giver->MainButtonText->text, offered ? "Double Reward" : "Collect");
+    EXPECT_EQ(giver->CollectButton->activeSelf(), offered);
+    const int levelsAfterAd = PlayerProfile::LevelsPlayedAfterAd();
+
+    manager->ReleaseDoubleReward();
+    if (offered) {
+        ASSERT_EQ(sdk.shown.size(), 1u);
+        EXPECT_EQ(sdk.shown[0].adType, AdType::NonSkippableVideo);
+        EXPECT_EQ(PlayerProfile::Coins(), 10);
+        sdk.CloseVideo(true);
+    } else {
+        EXPECT_TRUE(sdk.shown.empty());
+    }
+    EXPECT_EQ(PlayerProfile::Coins(), offered ? 50 : 30);
+    std::vector<std::string> clicks;
+    for (const auto& e : analytics.Events())
+        if (e.name == "doubleRewardClick" || e.name == "rewardCollectClick")
+            clicks.push_back(e.name);
+    const std::vector<std::string> expected =
+        offered   ? std::vector<std::string>{"doubleRewardClick"}
+        : c.adsOn ? std::vector<std::string>{"doubleRewardClick", "rewardCollectClick"}
+                  : std::vector<std::string>{"rewardCollectClick"};
+    EXPECT_EQ(clicks, expected);
+    EXPECT_EQ(PlayerProfile::ShortVideoAdDisplaysCount(), offered ? 0 : 1);
+    EXPECT_EQ(PlayerProfile::LevelsPlayedAfterAd(), offered ? 0 : levelsAfterAd);
+    EXPECT_EQ(PlayerProfile::LastVideoAdShow(), offered ? DateTime::Now() : lastAd);
+}
+
+INSTANTIATE_TEST_SUITE_P(VideoLoadedByAdsOn, RewardOfferTest,
+                         ::testing::Values(Offer{true, true}, Offer{true, false},
+                                           Offer{false, true}, Offer{false, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.videoLoaded ? "Loaded" : "NotLoaded") +
+                                    (info.param.adsOn ? "AdsOn" : "AdsOff");
+                         });
+
 }  // namespace
 }  // namespace tw
