@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,49 @@ TEST_F(RewardCoinsTest, AFlyingIconFollowsItsParent) {
                 1e-3f);
     Frame();
     EXPECT_TRUE(Icons().empty());
+}
+
+// A random hold of up to FlyRandomDelta (here 16 frames) after FlyDelay: each icon stays
+// still for its own extra time, then flies for FlyTime, so the swarm leaves and lands
+// spread out rather than in one clump, and the last is gone by FlyDelay + FlyTime + the
+// whole hold.
+TEST_F(RewardCoinsTest, ARandomHoldSpreadsTheIconsDeparturesWithinItsBound) {
+    std::ofstream(dir / "templates" / "held.json") << R"({"name": "Held", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [40, 40]},
+        {"type": "RewardCoin", "FlyDelay": 0.25, "FlyTime": 0.5, "FlyRandomDelta": 0.5}]})";
+    spawner->CoinsPrefab = assets->LoadTemplate("templates/held");
+    ASSERT_TRUE(spawner->CoinsPrefab);
+    spawner->SpawnCoins(12);
+    std::vector<GameObject*> icons = Icons();
+    ASSERT_EQ(icons.size(), 12u);
+    std::vector<Ref<GameObject>> live(icons.begin(), icons.end());
+    std::vector<Vec2> starts;
+    for (GameObject* icon : icons) starts.push_back(PointOf(icon));
+    std::vector<int> departed(icons.size(), 0), gone(icons.size(), 0);
+    for (int frame = 1; frame <= 50; ++frame) {
+        Frame();
+        for (size_t i = 0; i < live.size(); ++i) {
+            if (!live[i]) {
+                if (!gone[i]) gone[i] = frame;
+                continue;
+            }
+            if (!departed[i] && Vec2::Distance(PointOf(live[i].get()), starts[i]) > 1e-3f)
+                departed[i] = frame;
+        }
+    }
+    std::set<int> departures;
+    for (size_t i = 0; i < icons.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Never before FlyDelay and the first flying step; the hold adds at most 16 frames.
+        EXPECT_GE(departed[i], 10);
+        EXPECT_LE(departed[i], 10 + 16);
+        // Then the flight's 16 frames (15 after the first moving one, when the hold ends on
+        // a frame's edge).
+        EXPECT_GE(gone[i] - departed[i], 15);
+        EXPECT_LE(gone[i] - departed[i], 16);
+        departures.insert(departed[i]);
+    }
+    EXPECT_GE(departures.size(), 6u);
 }
 
 }  // namespace
