@@ -6,11 +6,13 @@
 
 namespace tw {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 void Ignore(int) {}
 
 }  // namespace
+#endif
 
 void IgnoreBrokenPipes() {
 #ifndef __EMSCRIPTEN__
