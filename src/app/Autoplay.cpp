@@ -204,7 +204,8 @@ void Autoplay::Finish(Engine& engine, bool passed) {
                   record.complexity, passed ? "passed" : "failed", record.tries, record.coins,
                   record.flips, record.seconds);
     out_ << line << std::endl;
-    if ((options_.levels > 0 && passed_ >= options_.levels) ||
+    // Nobody reads on (`| head` has read enough): end as a finished run does, saved.
+    if (!out_ || (options_.levels > 0 && passed_ >= options_.levels) ||
         (options_.attempts > 0 && attempts_ >= options_.attempts))
         engine.Quit();
 }

@@ -156,6 +156,8 @@ std::optional<AutoplayResult> RunWorkers(const std::string& executable,
 
     // The first worker that fails names the failure; the rest are only stopped.
     const Running* failed = nullptr;
+    // The lines have nowhere to go (a closed pipe, a full disk): the run cannot be shown.
+    bool outputLost = false;
     bool stopping = !failure.empty();
     if (stopping) Signal(running, SIGTERM);
     auto stoppedAt = std::chrono::steady_clock::now();
@@ -200,9 +202,10 @@ std::optional<AutoplayResult> RunWorkers(const std::string& executable,
             if (r.exited || ::waitpid(r.pid, &r.status, WNOHANG) != r.pid) continue;
             r.exited = true;
             bool ok = WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
-            if (!ok && !failed && failure.empty()) failed = &r;
+            if (!ok && !failed && failure.empty() && !outputLost) failed = &r;
         }
-        if (!stopping && (failed || Backend::StopRequested().load())) {
+        outputLost = outputLost || !out;
+        if (!stopping && (failed || outputLost || Backend::StopRequested().load())) {
             stopping = true;
             stoppedAt = std::chrono::steady_clock::now();
             Signal(running, SIGTERM);
@@ -216,6 +219,12 @@ std::optional<AutoplayResult> RunWorkers(const std::string& executable,
     }
     if (!failure.empty()) {
         err << "autoplay: " << failure << "; the run is stopped." << std::endl;
+        return std::nullopt;
+    }
+    if (outputLost && !failed) {
+        err << "autoplay: the output cannot be written (its reader is gone, or the disk is "
+               "full); the run is stopped."
+            << std::endl;
         return std::nullopt;
     }
     if (failed) {

@@ -37,7 +37,8 @@ struct WorkerJob {
 // Starts every job's `executable`, copies their output lines to `out` as they come and waits
 // for all. SIGINT or SIGTERM to this process is passed on. A job that exits non-zero, dies of
 // a signal or leaves no readable report stops the others and fails the run with a line on
-// `err` naming it; otherwise the reports merged, with the wall time of the whole.
+// `err` naming it, and so does an `out` that can no longer be written; otherwise the reports
+// merged, with the wall time of the whole.
 std::optional<AutoplayResult> RunWorkers(const std::string& executable,
                                          const std::vector<WorkerJob>& jobs, std::ostream& out,
                                          std::ostream& err);

@@ -61,7 +61,10 @@ std::optional<Value> Convert(const GameConfiguration::Setting& row, const Config
             using T = typename FieldOf<decltype(member)>::type;
             switch (row.remote.reading) {
                 case RemoteReading::Text:
-                    if constexpr (std::is_same_v<T, std::string>) return Value(value.StringValue());
+                    // A key with no value at all fails here too: its empty text is not a value
+                    // anyone set (an empty price list would empty the shop).
+                    if constexpr (std::is_same_v<T, std::string>)
+                        if (value.Source != ValueSource::Static) return Value(value.StringValue());
                     break;
                 case RemoteReading::Boolean:
                     if constexpr (std::is_same_v<T, bool>)
@@ -82,6 +85,24 @@ std::optional<Value> Convert(const GameConfiguration::Setting& row, const Config
             return std::nullopt;
         },
         row.member);
+}
+
+using RemoteValues = std::array<Value, GameConfiguration::kRemoteCount>;
+
+// Reads the rows in order through `read` (key -> ConfigValue) into `values`; the first row
+// whose value does not read, with what it read, or nullopt when all do.
+template <class Read>
+std::optional<std::pair<const GameConfiguration::Setting*, ConfigValue>> ReadRows(
+    Read read, RemoteValues& values) {
+    const auto& rows = GameConfiguration::RemoteSettings();
+    // As many rows as values: both are counted from the same table.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ConfigValue value = read(rows[i]->remote.key);
+        std::optional<Value> converted = Convert(*rows[i], value);
+        if (!converted) return std::pair{rows[i], std::move(value)};
+        values[i] = std::move(*converted);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -164,6 +185,7 @@ void RemoteConfigManager::FetchComplete(const FetchTask& task) {
     const FetchInfo info = service.Info();
     switch (info.LastStatus) {
         case LastFetchStatus::Success:
+            if (!FetchedReadsWhole()) break;
             service.ActivateFetched();
             Debug::Log("Remote data loaded and ready (last fetch time " +
                        info.FetchTime.ToString() + ").");
@@ -190,27 +212,48 @@ void RemoteConfigManager::FetchComplete(const FetchTask& task) {
     ApplyRemoteValues();
 }
 
+// Activation replaces the activated set, for this run and, saved, for the later ones: a set
+// with one value that does not read would leave none that applies. So the fetched set is
+// read first as it would be once activated, and one that does not read whole never is.
+bool RemoteConfigManager::FetchedReadsWhole() const {
+    RemoteConfigService& service = RemoteConfigService::Current();
+    bool waiting = true;
+    RemoteValues values;
+    auto failed = ReadRows(
+        [&](const char* key) {
+            std::optional<ConfigValue> value = service.GetFetchedValue(key);
+            waiting = waiting && value.has_value();
+            return value.value_or(ConfigValue{});
+        },
+        values);
+    // With nothing waiting, activation has nothing to replace either.
+    if (!failed || !waiting) return true;
+    const auto& [row, value] = *failed;
+    if (value.Source == ValueSource::Static)
+        Debug::LogError(std::string("Remote settings: the fetched values have no \"") +
+                        row->remote.key +
+                        "\"; they are not activated, and the last good ones stay.");
+    else
+        Debug::LogError(std::string("Remote settings: the fetched value of \"") + row->remote.key +
+                        "\" is not a valid " + ReadingName(row->remote.reading) +
+                        "; the fetched values are not activated, and the last good ones stay.");
+    return false;
+}
+
 void RemoteConfigManager::ApplyRemoteValues() {
     RemoteConfigService& service = RemoteConfigService::Current();
-    const auto& rows = GameConfiguration::RemoteSettings();
-    // As many rows as values: both are counted from the same table.
-    std::array<Value, GameConfiguration::kRemoteCount> values;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const GameConfiguration::Setting& row = *rows[i];
-        ConfigValue value = service.GetValue(row.remote.key);
-        std::optional<Value> converted = Convert(row, value);
-        if (converted) {
-            values[i] = std::move(*converted);
-            continue;
-        }
+    RemoteValues values;
+    auto failed = ReadRows([&](const char* key) { return service.GetValue(key); }, values);
+    if (failed) {
+        const auto& [row, value] = *failed;
         // Before the first successful fetch a key without a default has no value: expected,
         // so not an error. A value that is there but unreadable is.
         if (value.Source == ValueSource::Static)
-            Debug::Log(std::string("Remote settings: \"") + row.remote.key +
+            Debug::Log(std::string("Remote settings: \"") + row->remote.key +
                        "\" has no value yet; nothing applied.");
         else
-            Debug::LogError(std::string("Remote settings: the value of \"") + row.remote.key +
-                            "\" is not a valid " + ReadingName(row.remote.reading) +
+            Debug::LogError(std::string("Remote settings: the value of \"") + row->remote.key +
+                            "\" is not a valid " + ReadingName(row->remote.reading) +
                             "; nothing applied.");
         return;
     }

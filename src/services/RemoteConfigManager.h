@@ -12,8 +12,9 @@ namespace tw {
 class GameConfiguration;
 
 // Brings the remote settings into the game's configuration once per life of the component:
-// dependency check, defaults from the configuration, one fetch, activation, then all the
-// remote keys written at once on the main thread between two frames, or none of them.
+// dependency check, defaults from the configuration, one fetch, activation of the fetched
+// values if every remote key reads from them, then all the remote keys written at once on the
+// main thread between two frames, or none of them.
 // The service's completions may arrive on its own thread; they never outlive the component.
 class RemoteConfigManager : public Component {
 public:
@@ -44,6 +45,8 @@ private:
     static auto Guarded(std::shared_ptr<Guard> guard, F work);
 
     void DependenciesChecked(DependencyStatus status);
+    // False, logged with the key, when a fetched value would not read once activated.
+    bool FetchedReadsWhole() const;
     void ApplyRemoteValues();
 
     std::shared_ptr<Guard> guard_ = std::make_shared<Guard>();

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +13,8 @@
 
 #include "app/AutoplayJobs.h"
 #include "app/AutoplayReport.h"
+
+extern char** environ;
 
 namespace tw {
 namespace {
@@ -38,6 +43,31 @@ GameRun RunGame(const fs::path& tmp, const std::string& args) {
     int status = std::system(command.c_str());
     GameRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
     fs::remove(out);
+    fs::remove(err);
+    return r;
+}
+
+// The same with a standard output whose reader is already gone, as after `| head`.
+GameRun RunGameIntoClosedPipe(const fs::path& tmp, const std::string& args) {
+    fs::create_directories(tmp);
+    fs::path err = tmp.parent_path() / (tmp.filename().string() + ".err");
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, "", "no pipe"};
+    ::close(fds[0]);
+    std::string command =
+        "TMPDIR=" + tmp.string() + " exec " + TW_GAME_BINARY + " " + args + " 2> " + err.string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    int spawned =
+        posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid) return {-1, "", "not started"};
+    GameRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), "", ReadFile(err)};
     fs::remove(err);
     return r;
 }
@@ -205,6 +235,53 @@ TEST_F(AutoplayJobsTest, AFailingWorkerFailsTheRunAndIsNamed) {
         EXPECT_NE(err.str().find("worker 0 of 1 (seed 5) " + c.says), std::string::npos)
             << err.str();
     }
+}
+
+// Output nobody reads any more ends the run as a finished one ends, saved, and fails it with
+// a line that says why, instead of a SIGPIPE that ends the process before its last save.
+TEST_F(AutoplayJobsTest, AClosedOutputEndsTheRunSavedAndSaysSo) {
+    const std::string bot = kBot;
+    struct Case {
+        std::string args, says;
+    };
+    const std::vector<Case> cases = {
+        {"--levels 5 --data-dir " + (root / "one").string(),
+         "the standard output could not be written in full"},
+        {"--attempts 4 --jobs 2 --data-dir " + (root / "two").string(),
+         "autoplay: the output cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        GameRun game = RunGameIntoClosedPipe(root / "t", bot + c.args);
+        EXPECT_EQ(game.code, 1) << game.err;
+        EXPECT_NE(game.err.find(c.says), std::string::npos) << game.err;
+    }
+    // The level passed before the first line failed is in the store.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2((root / "one" / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'LevelsPassedCount'", -1,
+                                 &read, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(read, 0), 1);
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+
+    // In the parent of the workers, the same from its own side.
+    WorkerJob job;
+    job.worker = 0;
+    job.seed = 5;
+    job.argv = {"sh", "-c", "echo level 1; exec sleep 20"};
+    job.report = root / "none.json";
+    job.log = root / "w.log";
+    std::ostream closed(nullptr);  // every write fails
+    std::stringstream err;
+    EXPECT_FALSE(RunWorkers("/bin/sh", {job}, closed, err));
+    EXPECT_NE(err.str().find("autoplay: the output cannot be written"), std::string::npos)
+        << err.str();
 }
 
 }  // namespace

@@ -324,6 +324,19 @@ TEST_F(RemoteConfigManagerTest, OneUnreadableValueStopsTheWholeWrite) {
                                     std::string("Remote settings: the value of \"") + c.key +
                                     "\" is not a valid " + c.reading + "; nothing applied."});
     }
+    // A stored set without a text value (saved by an earlier version) applies nothing either.
+    {
+        FakeRemoteConfigService fake;
+        remote::Values values = FullDocumentTexts();
+        values.erase("stuffToBuyPriceList");
+        fake.layers.SetActivated(values);
+        RemoteConfigService::Install(&fake);
+        StartManager();
+        engine.Frame(0.02f);
+        EXPECT_EQ(RemoteFields(*config), shipped);
+        EXPECT_TRUE(log.Contains(
+            "Remote settings: \"stuffToBuyPriceList\" has no value yet; nothing applied."));
+    }
     // The same values without the flaw are written, also from a pass that ran inside a
     // frame's start step: between frames, not in the middle of one.
     FakeRemoteConfigService fake;
@@ -437,8 +450,11 @@ TEST_F(RemoteConfigManagerTest, ADocumentWithoutShopEnabledAppliesNothing) {
     engine.Frame(0.02f);
     EXPECT_EQ(RemoteFields(*config), shipped);
     EXPECT_TRUE(log.Contains("Fetch completed successfully!"));
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Remote settings: the fetched values have no "
+                                                     "\"shopEnabled\"; they are not activated, "
+                                                     "and the last good ones stay."});
     EXPECT_TRUE(
-        log.Contains("Remote settings: \"shopEnabled\" has no value yet; nothing applied."));
+        log.Contains("Remote settings: \"estimatedCPV\" has no value yet; nothing applied."));
 }
 
 TEST_F(RemoteConfigManagerTest, NoServerKeepsTheShippedValues) {
@@ -567,6 +583,79 @@ TEST_F(RemoteConfigManagerTest, OversizedOrMalformedAnswersKeepThePreviousActiva
     }
 }
 
+// A fetched set with one value that does not read is never activated: the last good set
+// stays, applied now and stored for the runs without network, and the log names the key.
+TEST_F(RemoteConfigManagerTest, AFetchedSetThatDoesNotReadWholeLeavesTheLastGoodOneInPlace) {
+    test::LocalServer server;
+    server.Serve("/doc", FullDocument().dump());
+    const fs::path state = Service(server.Url("/doc")).stateFile();
+    StartManager();
+    ASSERT_TRUE(WaitForPass());
+    engine.Frame(0.02f);
+    ASSERT_EQ(RemoteFields(*config), FullDocumentFields());
+    auto activated = [&] {
+        std::ifstream in(state);
+        return json::parse(in, nullptr, false).value("activated", json());
+    };
+    const json good = activated();
+    ASSERT_EQ(good.size(), 24u);
+
+    const std::string unactivated =
+        "; the fetched values are not activated, and the last good "
+        "ones stay.";
+    struct Case {
+        const char* key;
+        json value;  // null: the key is left out
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"stuffToBuyPriceList", nullptr,
+         "Remote settings: the fetched values have no \"stuffToBuyPriceList\"; they are not "
+         "activated, and the last good ones stay."},
+        {"shopEnabled", nullptr,
+         "Remote settings: the fetched values have no \"shopEnabled\"; they are not "
+         "activated, and the last good ones stay."},
+        {"shopEnabled", "yes",
+         "Remote settings: the fetched value of \"shopEnabled\" is not a valid boolean" +
+             unactivated},
+        {"lvlCmplx_tries1", "12.5",
+         "Remote settings: the fetched value of \"lvlCmplx_tries1\" is not a valid integer" +
+             unactivated},
+        {"estimatedCPV", "0,004",
+         "Remote settings: the fetched value of \"estimatedCPV\" is not a valid number" +
+             unactivated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        json doc = FullDocument();
+        doc["configVersion"] = "BAD";  // would show if anything were taken from it
+        if (c.value.is_null())
+            doc.erase(c.key);
+        else
+            doc[c.key] = c.value;
+        server.Serve("/doc", doc.dump());
+        SetRemoteFields(*config, shipped);
+        StartManager();
+        ASSERT_TRUE(WaitForPass());
+        engine.Frame(0.02f);
+        EXPECT_EQ(RemoteFields(*config), FullDocumentFields());
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{c.logged});
+        EXPECT_TRUE(log.Contains("Fetch completed successfully!"));
+        EXPECT_FALSE(log.Contains("Remote data loaded and ready"));
+        EXPECT_EQ(activated(), good);
+    }
+
+    // The next run, without network, applies the last good set.
+    StopManager();
+    SetRemoteFields(*config, shipped);
+    Service("");
+    StartManager();
+    ASSERT_TRUE(WaitForPass());
+    engine.Frame(0.02f);
+    EXPECT_EQ(RemoteFields(*config), FullDocumentFields());
+    EXPECT_FALSE(log.Contains("nothing applied"));
+}
+
 TEST_F(RemoteConfigManagerTest, ServerValuesAreReadAsTheirRowsSay) {
     test::LocalServer server;
     const float inf = std::numeric_limits<float>::infinity();
@@ -615,7 +704,10 @@ TEST_F(RemoteConfigManagerTest, ServerValuesAreReadAsTheirRowsSay) {
          "videoAd_MinDelaySecs",
          nullptr,
          0},
+        {"a missing text gives nothing, not an empty text", json::object(), "stuffToBuyPriceList",
+         nullptr, 0},
     };
+    const std::string shippedPrices = config->StuffToBuyPriceList();
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -631,7 +723,9 @@ TEST_F(RemoteConfigManagerTest, ServerValuesAreReadAsTheirRowsSay) {
         engine.Frame(0.02f);
         if (!c.field) {
             EXPECT_EQ(config->VideoAdCyclePeriod(), 9);  // nothing written
-            EXPECT_TRUE(log.Contains(std::string("\"") + c.removed + "\" has no value yet"));
+            EXPECT_EQ(config->StuffToBuyPriceList(), shippedPrices);
+            EXPECT_TRUE(
+                log.Contains(std::string("the fetched values have no \"") + c.removed + "\""));
             continue;
         }
         EXPECT_EQ(GameConfiguration::FindField(c.field)->Get(*config), c.value);
@@ -663,10 +757,11 @@ TEST_F(RemoteConfigManagerTest, ADecimalCommaLocaleChangesNoValue) {
     StartManager();
     ASSERT_TRUE(WaitForPass());
     engine.Frame(0.02f);
-    EXPECT_EQ(config->SessionResetDelayMins(), 2.5f);
-    EXPECT_EQ(log.Errors(),
-              std::vector<std::string>{"Remote settings: the value of \"sessionResetDelayMins\" is "
-                                       "not a valid number; nothing applied."});
+    EXPECT_EQ(config->SessionResetDelayMins(), 2.5f);  // the earlier set's
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{
+                                "Remote settings: the fetched value of \"sessionResetDelayMins\" "
+                                "is not a valid number; the fetched values are not activated, and "
+                                "the last good ones stay."});
 }
 
 TEST_F(RemoteConfigManagerTest, ActivatedValuesComeBackWithoutNetworkAndADamagedFileIsMovedAside) {

@@ -75,10 +75,16 @@ void MemoryAnalyticsService::Clear() {
 // ---- FileAnalyticsService ----
 
 struct FileAnalyticsService::Writer {
-    Writer(std::filesystem::path f, size_t max) : file(std::move(f)), maxQueued(max) {}
+    Writer(std::filesystem::path f, size_t max, uintmax_t maxBytes)
+        : file(std::move(f)),
+          previous(file.string() + ".1"),
+          maxQueued(max),
+          maxFileBytes(maxBytes) {}
 
     const std::filesystem::path file;
+    const std::filesystem::path previous;
     const size_t maxQueued;
+    const uintmax_t maxFileBytes;
 
     std::mutex mutex;
     std::condition_variable wake;      // lines queued, or stopping
@@ -94,6 +100,7 @@ struct FileAnalyticsService::Writer {
     bool tailChecked = false;
     bool failing = false;
     uint64_t failDropped = 0;
+    bool rotateFailing = false;
 
     std::thread thread;
 
@@ -102,6 +109,7 @@ struct FileAnalyticsService::Writer {
     void Append(const std::deque<std::string>& batch);
     bool WriteAll(const std::deque<std::string>& batch, std::string& error);
     void MendTail();
+    void Rotate();
 };
 
 // A run cut short (a full disk, a crash) can leave a last line without its '\n'; the next
@@ -210,31 +218,65 @@ bool FileAnalyticsService::Writer::WriteAll(const std::deque<std::string>& batch
         tailChecked = true;
         MendTail();
     }
+    std::error_code ec;
+    // Only a file of our own is moved: never a device or a pipe given as the target.
+    const std::filesystem::file_type type = std::filesystem::status(file, ec).type();
+    const bool movable = type == std::filesystem::file_type::regular ||
+                         type == std::filesystem::file_type::not_found;
+    uintmax_t size =
+        type == std::filesystem::file_type::regular ? std::filesystem::file_size(file, ec) : 0;
+    if (ec) size = 0;  // one that cannot be read shows up as a failed open
     // Opened per batch, so a file that is moved, deleted or fixed meanwhile is picked up.
-    std::FILE* f = std::fopen(file.c_str(), "a");
-    if (f == nullptr) {
-        error = std::generic_category().message(errno);
-        return false;
-    }
+    std::FILE* f = nullptr;
     int err = 0;
+    auto close = [&] {
+        if (std::fflush(f) != 0 && err == 0) err = errno;
+        if (std::fclose(f) != 0 && err == 0) err = errno;
+        f = nullptr;
+    };
     for (const std::string& line : batch) {
+        // Between two lines, so each file holds whole events only.
+        if (movable && size > 0 && size + line.size() > maxFileBytes) {
+            if (f) close();
+            if (err != 0) break;
+            Rotate();
+            size = 0;  // moved, or if not, tried again a bound later
+        }
+        if (f == nullptr && (f = std::fopen(file.c_str(), "a")) == nullptr) {
+            err = errno;
+            break;
+        }
         if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) {
             err = errno;
             break;
         }
+        size += line.size();
     }
-    if (err == 0 && std::fflush(f) != 0) err = errno;
-    if (std::fclose(f) != 0 && err == 0) err = errno;
+    if (f) close();
     if (err == 0) return true;
     error = std::generic_category().message(err);
     return false;
 }
 
+void FileAnalyticsService::Writer::Rotate() {
+    std::error_code ec;
+    std::filesystem::rename(file, previous, ec);
+    if (!ec) {
+        rotateFailing = false;
+        return;
+    }
+    // Appending on beats losing events; one line per stretch of failures.
+    if (!rotateFailing)
+        Debug::LogError("Analytics: cannot move the full " + file.string() + " to " +
+                        previous.string() + " (" + ec.message() + "); appending to it.");
+    rotateFailing = true;
+}
+
 FileAnalyticsService::FileAnalyticsService(std::filesystem::path file, size_t maxQueuedLines,
-                                           Writing writing)
+                                           Writing writing, uintmax_t maxFileBytes)
     : file_(std::move(file)),
       writing_(writing),
-      writer_(std::make_unique<Writer>(file_, std::max<size_t>(1, maxQueuedLines))) {
+      writer_(std::make_unique<Writer>(file_, std::max<size_t>(1, maxQueuedLines), maxFileBytes)) {
     if (writing_ == Writing::OnWriterThread)
         writer_->thread = std::thread([w = writer_.get()] { w->Run(); });
 }
@@ -250,6 +292,10 @@ FileAnalyticsService::~FileAnalyticsService() {
     }
     writer_->wake.notify_one();
     writer_->thread.join();
+}
+
+std::filesystem::path FileAnalyticsService::previousFile() const {
+    return writer_->previous;
 }
 
 void FileAnalyticsService::ReportEvent(const std::string& name, AnalyticsParams params) {

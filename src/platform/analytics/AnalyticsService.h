@@ -85,9 +85,14 @@ private:
 // missing disk never stalls a frame; or, where no thread may be started (the browser build),
 // the game's own thread writes what waits when it calls Pump(). An event that cannot be
 // written, or finds the queue full, is dropped with one error line per episode.
+// The file is bounded: a line that would take it past `maxFileBytes` first moves it to
+// `file` + ".1" (replacing the one before), so the events of about the last two bounds' worth
+// are kept, in whole lines.
 class FileAnalyticsService final : public AnalyticsService {
 public:
     static constexpr size_t kDefaultMaxQueuedLines = 10000;
+    // About 4,900 events, some 400 levels of play.
+    static constexpr uintmax_t kDefaultMaxFileBytes = 1024 * 1024;
 
     enum class Writing {
         OnWriterThread,
@@ -103,7 +108,8 @@ public:
     // maxQueuedLines bounds the events reported but not yet written, the writer's own included.
     explicit FileAnalyticsService(std::filesystem::path file,
                                   size_t maxQueuedLines = kDefaultMaxQueuedLines,
-                                  Writing writing = kBuildWriting);
+                                  Writing writing = kBuildWriting,
+                                  uintmax_t maxFileBytes = kDefaultMaxFileBytes);
     // Writes (or drops) everything queued, then stops the writer.
     ~FileAnalyticsService() override;
     FileAnalyticsService(const FileAnalyticsService&) = delete;
@@ -119,6 +125,8 @@ public:
     const std::filesystem::path& file() const {
         return file_;
     }
+    // Where the file moves when it is full.
+    std::filesystem::path previousFile() const;
     Writing writing() const {
         return writing_;
     }

@@ -66,6 +66,9 @@ public:
         return layers.Activate();
     }
     ConfigValue GetValue(std::string_view key) const override { return layers.Get(key); }
+    std::optional<ConfigValue> GetFetchedValue(std::string_view key) const override {
+        return layers.GetFetched(key);
+    }
 
     // Releases the held callbacks; false when there was none.
     bool CompleteDependencyCheck() {

@@ -671,6 +671,10 @@ ConfigValue HttpRemoteConfigService::GetValue(std::string_view key) const {
     return worker_->layers.Get(key);
 }
 
+std::optional<ConfigValue> HttpRemoteConfigService::GetFetchedValue(std::string_view key) const {
+    return worker_->layers.GetFetched(key);
+}
+
 void HttpRemoteConfigService::CancelFetch() {
     {
         std::lock_guard lock(worker_->mutex);

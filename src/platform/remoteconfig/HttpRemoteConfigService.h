@@ -61,6 +61,7 @@ public:
     FetchInfo Info() const override;
     bool ActivateFetched() override;
     ConfigValue GetValue(std::string_view key) const override;
+    std::optional<ConfigValue> GetFetchedValue(std::string_view key) const override;
 
     // Ends the fetch in flight, if any, as cancelled.
     void CancelFetch();

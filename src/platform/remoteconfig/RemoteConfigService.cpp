@@ -103,6 +103,16 @@ ConfigValue RemoteValueLayers::Get(std::string_view key) const {
     return {};
 }
 
+std::optional<ConfigValue> RemoteValueLayers::GetFetched(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    if (!fetched_) return std::nullopt;
+    if (auto it = fetched_->find(key); it != fetched_->end())
+        return ConfigValue{it->second, ValueSource::Remote};
+    if (auto it = defaults_.find(key); it != defaults_.end())
+        return ConfigValue{it->second, ValueSource::Default};
+    return ConfigValue{};
+}
+
 // ---- The installed service ----
 
 namespace {
@@ -124,6 +134,9 @@ public:
     FetchInfo Info() const override { return {}; }
     bool ActivateFetched() override { return false; }
     ConfigValue GetValue(std::string_view key) const override { return layers_.Get(key); }
+    std::optional<ConfigValue> GetFetchedValue(std::string_view) const override {
+        return std::nullopt;
+    }
 
 private:
     RemoteValueLayers layers_;

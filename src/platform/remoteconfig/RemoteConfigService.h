@@ -87,6 +87,8 @@ public:
     bool Activate();
     remote::Values Activated() const;
     ConfigValue Get(std::string_view key) const;
+    // What Get will give once the waiting values are activated; nullopt when none wait.
+    std::optional<ConfigValue> GetFetched(std::string_view key) const;
 
 private:
     mutable std::mutex mutex_;
@@ -115,6 +117,10 @@ public:
     // Fetched values become the ones reads see; false when no fetched values were waiting.
     virtual bool ActivateFetched() = 0;
     virtual ConfigValue GetValue(std::string_view key) const = 0;
+    // The value GetValue will give once the fetched values are activated (the fetched one,
+    // else the default), so a fetched set can be checked before it replaces the activated
+    // one; nullopt when no fetched values wait.
+    virtual std::optional<ConfigValue> GetFetchedValue(std::string_view key) const = 0;
 
     // While none is installed: one without a server (available, every fetch fails at once,
     // no values).

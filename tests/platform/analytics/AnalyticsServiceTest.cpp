@@ -164,6 +164,78 @@ TEST_P(FileAnalyticsTest, ALastLineWithoutItsBreakDoesNotSwallowTheNextEvent) {
     EXPECT_TRUE(log.Errors().empty());
 }
 
+// The file is bounded and keeps one older file, each of whole events: the bound here is a few
+// lines, the default a megabyte.
+TEST_P(FileAnalyticsTest, AFullFileMovesAsideBetweenTwoWholeEvents) {
+    const size_t line =
+        FileAnalyticsService::FormatLine(clock->UtcNow(), "tick", {{"n", 10}}).size() + 1;
+    auto events = [](const fs::path& file) {
+        std::vector<int> out;
+        for (const std::string& text : ReadLines(file))
+            out.push_back(nlohmann::json::parse(text).at("params").at("n").get<int>());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        uintmax_t bound;
+        int reported;  // events n = 10, 11, ... in one batch, then 3 more by a later service
+        std::vector<int> current, previous;
+    };
+    const Case cases[] = {
+        {"three lines a file", 3 * line + line / 2, 10, {22}, {19, 20, 21}},
+        {"a bound a line fills", 3 * line, 10, {22}, {19, 20, 21}},
+        {"under one line: a line a file", line / 2, 2, {14}, {13}},
+        {"never full", 100 * line, 10, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / (std::string(c.name) + ".jsonl");
+        int n = 10;
+        {
+            FileAnalyticsService service(file, FileAnalyticsService::kDefaultMaxQueuedLines,
+                                         writing(), c.bound);
+            EXPECT_EQ(service.previousFile(), file.string() + ".1");
+            for (int i = 0; i < c.reported; ++i) service.ReportEvent("tick", {{"n", n++}});
+        }
+        // A later run goes on from the size the file has.
+        FileAnalyticsService later(file, FileAnalyticsService::kDefaultMaxQueuedLines, writing(),
+                                   c.bound);
+        for (int i = 0; i < 3; ++i) {
+            later.ReportEvent("tick", {{"n", n++}});
+            later.Flush();
+        }
+        EXPECT_EQ(events(file), c.current);
+        EXPECT_EQ(events(later.previousFile()), c.previous);
+        if (c.bound >= line) {
+            for (const fs::path& f : {file, later.previousFile()})
+                EXPECT_LE(fs::exists(f) ? fs::file_size(f) : 0, c.bound) << f;
+        }
+    }
+    EXPECT_TRUE(log.Errors().empty());
+
+    // A pipe given as the file is written to, never moved; nor is an older file that cannot
+    // be replaced, and the events go on into the full one, with one line.
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const fs::path stuck = dir / "stuck.jsonl";
+    fs::create_directories(stuck.string() + ".1/inside");
+    for (const fs::path& file : {pipe, stuck}) {
+        FileAnalyticsService service(file, FileAnalyticsService::kDefaultMaxQueuedLines, writing(),
+                                     line / 2);
+        // One batch (surely so when pumped), as a file's size is read per batch.
+        for (int i = 0; i < 3; ++i) service.ReportEvent("tick", {{"n", 10 + i}});
+    }
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_FALSE(fs::exists(pipe.string() + ".1"));
+    EXPECT_EQ(events(stuck), (std::vector<int>{10, 11, 12}));
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("cannot move the full " + stuck.string()), std::string::npos)
+        << log.Errors()[0];
+}
+
 // A target that cannot be written, and how a player's machine might get it fixed.
 struct BrokenTarget {
     const char* name;

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <csignal>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Clock.h"
+#include "platform/engine/Pipes.h"
 #include "platform/remoteconfig/LocalServer.h"
 #include "platform/remoteconfig/RemoteConfigSettings.h"
+#include "platform/remoteconfig/TestCertificate.h"
 #include "support/LogCapture.h"
 
 namespace tw {
@@ -276,6 +282,107 @@ TEST_F(HttpRemoteConfigServiceTest, CancelAndShutdownEndAStalledRequestWithoutWa
     EXPECT_LT(steady_clock::now() - started, 5s);
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_TRUE(ended[0].IsCanceled && ended[1].IsCanceled);
+}
+
+// The same over TLS, where cutting a connection off also makes the library write on it (the
+// end of the TLS session, or the request after a handshake that the cancel overtook): the
+// fetch ends as cancelled and the game, which goes on to its last save, lives on.
+TEST_F(HttpRemoteConfigServiceTest, CancelAndShutdownEndAStalledTlsExchangeWithoutWaitingItOut) {
+    if (!HttpRemoteConfigService::SupportsHttps()) GTEST_SKIP() << "this build has no TLS";
+    test::TestCertificate certificate;
+    const fs::path trusted = dir / "trusted.pem";
+    certificate.Save(trusted);
+    ASSERT_EQ(::setenv("SSL_CERT_FILE", trusted.c_str(), 1), 0);
+
+    // Holds each handshake at the server's first step until the test lets go.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        int hellos = 0;
+    } hold;
+    auto onHello = [](SSL*, int*, void* arg) {
+        Hold& h = *static_cast<Hold*>(arg);
+        std::unique_lock lock(h.mutex);
+        ++h.hellos;
+        h.changed.notify_all();
+        h.changed.wait(lock, [&] { return h.released; });
+        return SSL_CLIENT_HELLO_SUCCESS;
+    };
+    auto release = [&] {
+        std::lock_guard lock(hold.mutex);
+        hold.released = true;
+        hold.changed.notify_all();
+    };
+    auto hellos = [&] {
+        std::lock_guard lock(hold.mutex);
+        return hold.hellos;
+    };
+
+    struct Case {
+        const char* name;
+        bool heldHandshake;  // else the request is sent and never answered
+    };
+    for (const Case& c : {Case{"a request never answered", false},
+                          Case{"a handshake answered only after the cancel", true}}) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(hold.mutex);
+            hold.released = !c.heldHandshake;
+            hold.hellos = 0;
+        }
+        test::LocalServer server([&](SSL_CTX& ctx) {
+            SSL_CTX_set_client_hello_cb(&ctx, onHello, &hold);
+            return certificate.Use(ctx);
+        });
+        server.Serve("/stall", test::LocalServer::Answer{200, "", {}, true});
+        // The server library ignores SIGPIPE for the whole process as it starts; the game has
+        // no server, so that is undone, and the game's own way is taken, as its main does.
+        std::signal(SIGPIPE, SIG_DFL);
+        IgnoreBrokenPipes();
+        // Before the server goes, whatever failed: it waits for the handshakes it holds.
+        std::shared_ptr<void> letGo(nullptr, [&](void*) { release(); });
+        auto options = Options(server.Url("/stall"));
+        options.readTimeout = 60s;
+        options.requestDeadline = 120s;
+        auto started = [&](int n) {
+            return test::WaitUntil(
+                [&] { return c.heldHandshake ? hellos() == n : server.Requests("/stall") == n; });
+        };
+
+        auto service = std::make_unique<HttpRemoteConfigService>(options);
+        auto first = std::make_shared<std::promise<FetchTask>>();
+        service->FetchAsync(0s, [first](const FetchTask& t) { first->set_value(t); });
+        ASSERT_TRUE(started(1));
+        service->CancelFetch();
+        if (c.heldHandshake) release();
+        auto f = first->get_future();
+        ASSERT_EQ(f.wait_for(5s), std::future_status::ready);
+        EXPECT_TRUE(f.get().IsCanceled);
+        EXPECT_EQ(service->Info().LastFetchFailureReason, FetchFailureReason::Other);
+
+        if (c.heldHandshake) {
+            std::lock_guard lock(hold.mutex);
+            hold.released = false;
+        }
+        std::vector<FetchTask> ended;
+        std::mutex mutex;
+        for (int i = 0; i < 2; ++i)
+            service->FetchAsync(0s, [&](const FetchTask& t) {
+                std::lock_guard lock(mutex);
+                ended.push_back(t);
+            });
+        ASSERT_TRUE(started(2));
+        // The shutdown waits on the worker, so the held handshake is let go beside it.
+        std::thread releaser;
+        if (c.heldHandshake) releaser = std::thread(release);
+        service.reset();
+        if (releaser.joinable()) releaser.join();
+        ASSERT_EQ(ended.size(), 2u);
+        EXPECT_TRUE(ended[0].IsCanceled && ended[1].IsCanceled);
+        EXPECT_TRUE(log.Contains("the request to 127.0.0.1 was cancelled"));
+    }
+    ::unsetenv("SSL_CERT_FILE");
 }
 
 TEST_F(HttpRemoteConfigServiceTest, TheRequestDeadlineBoundsAServerThatNeverAnswers) {

@@ -4,15 +4,18 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace tw::test {
 
-// An HTTP server on a free loopback port for the length of a test. Each path answers what
-// the test set; a stalled path holds its request until the server goes (or Release()).
+// An HTTP server on a free loopback port for the length of a test, or an HTTPS one whose TLS
+// context the test sets up (its certificate, key, hooks). Each path answers what the test
+// set; a stalled path holds its request until the server goes (or Release()).
 class LocalServer {
 public:
     struct Answer {
@@ -22,33 +25,11 @@ public:
         bool stall = false;
     };
 
-    LocalServer() {
-        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-            Answer answer;
-            {
-                std::unique_lock lock(mutex_);
-                ++requests_[req.path];
-                auto it = answers_.find(req.path);
-                if (it == answers_.end()) {
-                    res.status = 404;
-                    return;
-                }
-                answer = it->second;
-                if (answer.stall) {
-                    // Accepted and never answered, until the test lets go.
-                    released_.wait(lock, [&] { return released; });
-                    return;
-                }
-            }
-            res.status = answer.status;
-            for (const auto& [name, value] : answer.headers) res.set_header(name, value);
-            res.set_content(answer.body, "application/json");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() is a no-op before the loop runs, so wait for it (bounded).
-        for (int i = 0; i < 2000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    LocalServer() : server_(std::make_unique<httplib::Server>()) { Start(); }
+    using TlsSetup = std::function<bool(SSL_CTX&)>;
+    explicit LocalServer(const TlsSetup& tls)
+        : server_(std::make_unique<httplib::SSLServer>(tls)), scheme_("https") {
+        Start();
     }
     ~LocalServer() { Stop(); }
     LocalServer(const LocalServer&) = delete;
@@ -57,7 +38,7 @@ public:
     void Stop() {
         if (!thread_.joinable()) return;
         Release();
-        server_.stop();
+        server_->stop();
         thread_.join();
     }
     void Release() {
@@ -83,11 +64,41 @@ public:
 
     int port() const { return port_; }
     std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+        return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
     }
 
 private:
-    httplib::Server server_;
+    void Start() {
+        server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            Answer answer;
+            {
+                std::unique_lock lock(mutex_);
+                ++requests_[req.path];
+                auto it = answers_.find(req.path);
+                if (it == answers_.end()) {
+                    res.status = 404;
+                    return;
+                }
+                answer = it->second;
+                if (answer.stall) {
+                    // Accepted and never answered, until the test lets go.
+                    released_.wait(lock, [&] { return released; });
+                    return;
+                }
+            }
+            res.status = answer.status;
+            for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+            res.set_content(answer.body, "application/json");
+        });
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // stop() is a no-op before the loop runs, so wait for it (bounded).
+        for (int i = 0; i < 2000 && !server_->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_ = "http";
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;
