@@ -163,12 +163,16 @@ bool App::OpenAssets() {
     return true;
 }
 
-// A replay plays in a folder of its own, from the saved state it recorded, and a shown screen
-// over made-up state: the player's own progress is neither read nor touched.
+// A replay plays in a folder of its own, from the saved state it recorded, a shown screen
+// over made-up state, and a --jobs run of the bot from a fresh save (so a sweep repeats
+// exactly): the player's own progress is neither read nor touched.
 void App::OpenDataFolder() {
     std::error_code ec;
-    if (replay_ || show_) {
-        const char* prefix = replay_ ? "tumblewick-replay-" : "tumblewick-show-";
+    const bool jobs = o_.autoplay && o_.jobsGiven && o_.workerId < 0;
+    if (replay_ || show_ || jobs) {
+        const char* prefix = replay_ ? "tumblewick-replay-"
+                             : show_ ? "tumblewick-show-"
+                                     : "tumblewick-jobs-";
         privateFolder_ = TemporaryFolder::Make(prefix, ec);
         std::error_code ignored;
         data_ = privateFolder_

@@ -61,7 +61,7 @@ private:
     std::optional<Recording> replay_;
     std::shared_ptr<Assets> assets_;
     std::filesystem::path data_;
-    // A replay's or a shown screen's data folder, removed at the end of the run.
+    // A replay's, a shown screen's or a --jobs run's data folder, removed at the end of the run.
     std::optional<TemporaryFolder> privateFolder_;
     bool dataWritable_ = false;
     uint64_t seed_ = 0;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
+#include "app/AutoplayJobs.h"
 #include "app/ShowScreen.h"
 #include "app/TouchScript.h"
 #include "platform/engine/DateTime.h"
@@ -83,12 +83,12 @@ void AddAutoplayOptions(CLI::App& cli, AppOptions& o, CLI::Option* autoplayFlag)
     cli.add_option_function<int>(
            "--jobs",
            [&o](int jobs) {
-               o.jobs = jobs > 0
-                            ? jobs
-                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+               o.jobs = jobs > 0 ? jobs : UsableCores();
+               o.jobsGiven = true;
            },
            "Autoplay: share the attempts out between this many processes (alone or 0: one per "
-           "core), each with a seed derived from --seed")
+           "core this process may use), each with a seed derived from --seed and a scratch data "
+           "folder")
         ->expected(0, 1)
         ->default_str("0")
         ->check(WholeNumber(0, 1024))
