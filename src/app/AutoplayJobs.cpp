@@ -311,9 +311,12 @@ int RunAutoplayJobs(const JobsOptions& options, const std::vector<std::string>& 
     if (merged) {
         merged->seed = options.seed;
         PrintAutoplaySummary(*merged, out);
-        if (!options.report.empty() && !merged->Save(options.report)) {
-            err << "autoplay: cannot write the report " << options.report << "." << std::endl;
-            code = 1;
+        if (!options.report.empty()) {
+            if (FileResult saved = merged->Save(options.report); !saved) {
+                err << "autoplay: cannot write the report " << options.report << ": " << saved.error
+                    << "." << std::endl;
+                code = 1;
+            }
         }
     } else {
         code = 1;
