@@ -347,7 +347,7 @@ void App::PrepareBackend() {
     backend_ = std::make_unique<NullBackend>();
     if (!o_.window.soundLog.empty()) {
         Engine* engine = engine_.get();
-        soundLog_.Install<AudioDevice>(
+        soundLogFile_ = soundLog_.Install<AudioDevice>(
             std::make_unique<AudioRequestLog>(NullAudioDevice::Silent(), o_.window.soundLog,
                                               [engine] { return engine->time().time(); }));
     }
@@ -386,6 +386,8 @@ int App::Report(int code) {
 }
 
 int App::Finish(int code) {
+    if (soundLogFile_ && !soundLogFile_->Close()) code = 1;
+    soundLogFile_ = nullptr;
     soundLog_.Clear();
     if (!store_) return code;  // nothing was set up
     if (backend_) {

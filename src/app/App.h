@@ -14,6 +14,7 @@
 namespace tw {
 
 class Assets;
+class AudioRequestLog;
 class Engine;
 class FileAnalyticsService;
 class PrefStore;
@@ -76,6 +77,7 @@ private:
     ServiceScopes engineServices_;
     // Headless plays no sound; the log still shows what would have played.
     ServiceScopes soundLog_;
+    AudioRequestLog* soundLogFile_ = nullptr;  // in soundLog_
     RunOptions run_;
     std::unique_ptr<TouchScript> script_;
     std::unique_ptr<Autoplay> bot_;

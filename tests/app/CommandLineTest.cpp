@@ -149,7 +149,8 @@ TEST_F(CommandLineTest, TheAssetCheckFailsOnEngineSettingsOutOfRange) {
 }
 
 // Paths from outside name whatever stands there: a pipe stays a pipe and gets the report, a
-// folder where a file belongs is one clear line, a scene is only ever one of the assets' own.
+// full device fails the run with its reason, a folder where a file belongs is one clear line,
+// a scene is only ever one of the assets' own.
 TEST_F(CommandLineTest, FilesFromOutsideAreReadAndWrittenForWhatTheyAre) {
     const std::string assets = " --assets " + std::string(TW_ASSETS_DIR);
     const std::string bot =
@@ -181,6 +182,8 @@ TEST_F(CommandLineTest, FilesFromOutsideAreReadAndWrittenForWhatTheyAre) {
     };
     const std::vector<Case> cases = {
         {bot + " --report " + (data / "pipe").string(), true, 0, "summary: "},
+        {"--headless --frames 60 --sound-log /dev/full" + assets, true, 1,
+         "The sound log /dev/full is not complete: No space left on device."},
         {"--replay " + (data / "folder").string(), false, 2,
          "cannot be played: it cannot be read (it is a folder)."},
         {"--replay " + (data / "climbs.json").string() + assets, false, 2,
