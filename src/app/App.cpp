@@ -367,9 +367,13 @@ int App::Report(int code) {
     if (bot_) {
         AutoplayResult result = bot_->Result(*engine_);
         if (o_.workerId < 0) PrintAutoplaySummary(result, std::cout);
-        if (!o_.reportPath.empty() && !result.Save(o_.reportPath)) {
-            Debug::LogError("Cannot write the report " + o_.reportPath + ".");
-            code = 1;
+        if (!bot_->stalled().empty()) code = 1;
+        if (!o_.reportPath.empty()) {
+            if (FileResult saved = result.Save(o_.reportPath); !saved) {
+                Debug::LogError("Cannot write the report " + o_.reportPath + ": " + saved.error +
+                                ".");
+                code = 1;
+            }
         }
     }
     if (recorder_ && !recorder_->Finish(StateDump()).Save(o_.recordPath)) code = 1;

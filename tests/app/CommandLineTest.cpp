@@ -206,4 +206,39 @@ TEST_F(CommandLineTest, FilesFromOutsideAreReadAndWrittenForWhatTheyAre) {
     EXPECT_FALSE(fs::exists(data / "pipe.tmp"));
 }
 
+// A game that cannot end an attempt (game time standing still, or a character that never
+// passes nor dies) stops the bot with the reason, instead of playing on without end.
+TEST_F(CommandLineTest, TheBotStopsOnAGameThatMakesNoProgressAndSaysWhy) {
+    struct Case {
+        const char* name;
+        const char* setting;
+        nlohmann::json value;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no game time", "/time/maximumDeltaTime", 1e-300, "game time is not advancing"},
+        {"gravity of 1000",
+         "/physics/gravity",
+         {0, -1000},
+         "no attempt ended in 600 s of game time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path assets = data / "assets";
+        fs::remove_all(assets);
+        fs::remove_all(data / "d");
+        fs::copy(TW_ASSETS_DIR, assets, fs::copy_options::recursive);
+        const fs::path settings = assets / "settings" / "engine.json";
+        nlohmann::json engine = nlohmann::json::parse(ReadFile(settings));
+        engine[nlohmann::json::json_pointer(c.setting)] = c.value;
+        std::ofstream(settings) << engine.dump();
+        Result r = Run("--headless --autoplay --levels 3 --seed 1 --assets " + assets.string());
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(
+            r.output.find(std::string("autoplay: stopped after 0 attempts, at level 0: ") + c.says),
+            std::string::npos)
+            << r.output;
+    }
+}
+
 }  // namespace
