@@ -126,6 +126,8 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
     CLI::App cli{"Tumblewick: shoot a rope, swing, let go, flip past the saws to the finish."};
     AppOptions o;
     if (argc > 0) o.program = argv[0];
+    cli.set_version_flag("--version", std::string("tumblewick ") + TW_VERSION,
+                         "Print the game's version and exit");
     cli.add_option("--data-dir", o.dataDir,
                    "Folder of the player's saved state (default $XDG_DATA_HOME/tumblewick)");
     cli.add_flag("--headless", o.headless, "No window: fixed frame time, as fast as possible");

@@ -148,6 +148,13 @@ TEST_F(CommandLineTest, TheAssetCheckFailsOnEngineSettingsOutOfRange) {
     EXPECT_NE(r.output.find("engine.json: physics.velocityIterations:"), std::string::npos);
 }
 
+TEST_F(CommandLineTest, VersionPrintsTheProjectsVersionAndExitsCleanly) {
+    Result r = Run("--version", false);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(std::regex_match(r.output, std::regex("tumblewick [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << r.output;
+}
+
 // Paths from outside name whatever stands there: a pipe stays a pipe and gets the report, a
 // full device fails the run with its reason, a folder where a file belongs is one clear line,
 // a scene is only ever one of the assets' own.
