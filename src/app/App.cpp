@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "app/DataFolder.h"
 #include "app/EngineSettings.h"
 #include "app/GameClock.h"
+#include "app/OutsideFile.h"
 #ifdef __EMSCRIPTEN__
 #include "app/PageStorage.h"
 #endif
@@ -62,6 +64,19 @@ void OpenLog(const fs::path& folder) {
         Debug::LogError("Cannot write the log file " + log.string() + "; logging to stderr only.");
 }
 
+// A scene is a file in the assets' scenes folder: a name that climbs out of it (a replay
+// comes from a stranger's bug report) is refused before anything is read.
+bool SceneInsideAssets(const fs::path& assets, const std::string& scene) {
+    if (scene.empty() || scene.find('\0') != std::string::npos) return false;
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(assets / "scenes", ec);
+    if (ec) return false;
+    const fs::path file = fs::weakly_canonical(assets / "scenes" / (scene + ".json"), ec);
+    if (ec) return false;
+    auto [inFolder, inFile] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    return inFolder == folder.end() && inFile != file.end();
+}
+
 int RunJobs(const AppOptions& o, int argc, char** argv) {
     JobsOptions jobs;
     jobs.jobs = o.jobs;
@@ -88,6 +103,14 @@ bool App::Start() {
         o_.scene = ShowScreen::kScene;
     }
     if (!LoadReplay() || !OpenAssets()) return false;
+    if (!SceneInsideAssets(assets_->root(), o_.scene)) {
+        std::cerr << (replay_ ? "The replay " + o_.replayPath + " cannot be played: its scene"
+                              : std::string("The scene"))
+                  << " \"" << o_.scene << "\" is not a scene of the assets folder ("
+                  << (assets_->root() / "scenes").string() << ").\n";
+        exitCode_ = 2;
+        return false;
+    }
     OpenDataFolder();
     seed_ = o_.seed ? *o_.seed : replay_ ? replay_->seed : std::random_device{}();
     Random::Global().Seed(seed_);
@@ -163,12 +186,16 @@ bool App::OpenAssets() {
     return true;
 }
 
-// A replay plays in a folder of its own, from the saved state it recorded, and a shown screen
-// over made-up state: the player's own progress is neither read nor touched.
+// A replay plays in a folder of its own, from the saved state it recorded, a shown screen
+// over made-up state, and a --jobs run of the bot from a fresh save (so a sweep repeats
+// exactly): the player's own progress is neither read nor touched.
 void App::OpenDataFolder() {
     std::error_code ec;
-    if (replay_ || show_) {
-        const char* prefix = replay_ ? "tumblewick-replay-" : "tumblewick-show-";
+    const bool jobs = o_.autoplay && o_.jobsGiven && o_.workerId < 0;
+    if (replay_ || show_ || jobs) {
+        const char* prefix = replay_ ? "tumblewick-replay-"
+                             : show_ ? "tumblewick-show-"
+                                     : "tumblewick-jobs-";
         privateFolder_ = TemporaryFolder::Make(prefix, ec);
         std::error_code ignored;
         data_ = privateFolder_
@@ -293,9 +320,18 @@ void App::AddRecorder() {
             "The save file was not read yet: the recording starts from no saved state, and its "
             "replay may differ.");
     start.prefs = store_->Entries();
-    std::ifstream remote(data_ / HttpRemoteConfigService::kStateFileName);
-    if (remote) start.remoteState = nlohmann::json::parse(remote, nullptr, false);
-    if (start.remoteState.is_discarded()) start.remoteState = nullptr;
+    const fs::path remoteFile = data_ / HttpRemoteConfigService::kStateFileName;
+    std::string why;
+    if (std::error_code ec; fs::exists(fs::symlink_status(remoteFile, ec))) {
+        std::optional<std::string> text = ReadRegularFile(remoteFile, 16u << 20, &why);
+        if (text) start.remoteState = nlohmann::json::parse(*text, nullptr, false);
+        if (!text || start.remoteState.is_discarded()) {
+            Debug::LogError(
+                "The recording starts without remote settings: " + remoteFile.string() + " " +
+                (text ? std::string("is not JSON") : "cannot be read (" + why + ")") + ".");
+            start.remoteState = nullptr;
+        }
+    }
     recorder_ = std::make_unique<Recorder>(*engine_, std::move(start));
     run_.beforeFrame = [inner = run_.beforeFrame, recorder = recorder_.get()](Engine& e) {
         if (inner) inner(e);
@@ -311,7 +347,7 @@ void App::PrepareBackend() {
     backend_ = std::make_unique<NullBackend>();
     if (!o_.window.soundLog.empty()) {
         Engine* engine = engine_.get();
-        soundLog_.Install<AudioDevice>(
+        soundLogFile_ = soundLog_.Install<AudioDevice>(
             std::make_unique<AudioRequestLog>(NullAudioDevice::Silent(), o_.window.soundLog,
                                               [engine] { return engine->time().time(); }));
     }
@@ -331,9 +367,13 @@ int App::Report(int code) {
     if (bot_) {
         AutoplayResult result = bot_->Result(*engine_);
         if (o_.workerId < 0) PrintAutoplaySummary(result, std::cout);
-        if (!o_.reportPath.empty() && !result.Save(o_.reportPath)) {
-            Debug::LogError("Cannot write the report " + o_.reportPath + ".");
-            code = 1;
+        if (!bot_->stalled().empty()) code = 1;
+        if (!o_.reportPath.empty()) {
+            if (FileResult saved = result.Save(o_.reportPath); !saved) {
+                Debug::LogError("Cannot write the report " + o_.reportPath + ": " + saved.error +
+                                ".");
+                code = 1;
+            }
         }
     }
     if (recorder_ && !recorder_->Finish(StateDump()).Save(o_.recordPath)) code = 1;
@@ -350,6 +390,8 @@ int App::Report(int code) {
 }
 
 int App::Finish(int code) {
+    if (soundLogFile_ && !soundLogFile_->Close()) code = 1;
+    soundLogFile_ = nullptr;
     soundLog_.Clear();
     if (!store_) return code;  // nothing was set up
     if (backend_) {

@@ -14,6 +14,7 @@
 namespace tw {
 
 class Assets;
+class AudioRequestLog;
 class Engine;
 class FileAnalyticsService;
 class PrefStore;
@@ -61,7 +62,7 @@ private:
     std::optional<Recording> replay_;
     std::shared_ptr<Assets> assets_;
     std::filesystem::path data_;
-    // A replay's or a shown screen's data folder, removed at the end of the run.
+    // A replay's, a shown screen's or a --jobs run's data folder, removed at the end of the run.
     std::optional<TemporaryFolder> privateFolder_;
     bool dataWritable_ = false;
     uint64_t seed_ = 0;
@@ -76,6 +77,7 @@ private:
     ServiceScopes engineServices_;
     // Headless plays no sound; the log still shows what would have played.
     ServiceScopes soundLog_;
+    AudioRequestLog* soundLogFile_ = nullptr;  // in soundLog_
     RunOptions run_;
     std::unique_ptr<TouchScript> script_;
     std::unique_ptr<Autoplay> bot_;

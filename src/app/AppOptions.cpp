@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
+#include "app/AutoplayJobs.h"
 #include "app/ShowScreen.h"
 #include "app/TouchScript.h"
 #include "platform/engine/DateTime.h"
@@ -83,12 +83,12 @@ void AddAutoplayOptions(CLI::App& cli, AppOptions& o, CLI::Option* autoplayFlag)
     cli.add_option_function<int>(
            "--jobs",
            [&o](int jobs) {
-               o.jobs = jobs > 0
-                            ? jobs
-                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+               o.jobs = jobs > 0 ? jobs : UsableCores();
+               o.jobsGiven = true;
            },
            "Autoplay: share the attempts out between this many processes (alone or 0: one per "
-           "core), each with a seed derived from --seed")
+           "core this process may use), each with a seed derived from --seed and a scratch data "
+           "folder")
         ->expected(0, 1)
         ->default_str("0")
         ->check(WholeNumber(0, 1024))
@@ -126,6 +126,8 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
     CLI::App cli{"Tumblewick: shoot a rope, swing, let go, flip past the saws to the finish."};
     AppOptions o;
     if (argc > 0) o.program = argv[0];
+    cli.set_version_flag("--version", std::string("tumblewick ") + TW_VERSION,
+                         "Print the game's version and exit");
     cli.add_option("--data-dir", o.dataDir,
                    "Folder of the player's saved state (default $XDG_DATA_HOME/tumblewick)");
     cli.add_flag("--headless", o.headless, "No window: fixed frame time, as fast as possible");

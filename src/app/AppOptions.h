@@ -28,6 +28,8 @@ struct AppOptions {
     Autoplay::Options bot;
     // Processes sharing the bot's attempts; 1 plays in this one.
     int jobs = 1;
+    // --jobs was given, with any number: the bot plays in scratch data folders only.
+    bool jobsGiven = false;
     std::string reportPath;
     // A worker of a --jobs run: it plays and writes its report, the parent prints the summary.
     int workerId = -1;

@@ -16,6 +16,7 @@
 #include "meta/RateUsManager.h"
 #include "meta/RewardGiver.h"
 #include "platform/ads/DesktopAdService.h"
+#include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/Joint2D.h"
@@ -54,6 +55,7 @@ constexpr float kShortestRope = 2.0f;
 Autoplay::Autoplay(Options options, std::ostream& out) : options_(options), out_(out) {}
 
 void Autoplay::Apply(Engine& engine) {
+    if (Stalled(engine)) return;
     // Asked for consent first (a scene without the game root), a person taps the button:
     // press now, lift next frame.
     ConsentScreen* consent = Game::Instance() ? nullptr : engine.FindObjectOfType<ConsentScreen>();
@@ -78,6 +80,33 @@ void Autoplay::Apply(Engine& engine) {
     if (!WatchAd(engine, sources) && !WatchReward(engine) && Decide(engine))
         sources.fingers[0] = Screen::Center();
     Input::Of(engine).SetTouches(tracker_.Update(sources, Screen::Center()));
+}
+
+bool Autoplay::Stalled(Engine& engine) {
+    if (!stalled_.empty()) return true;
+    const double now = engine.time().time();
+    char why[200] = "";
+    if (++frames_ - windowFrame_ >= kStallFrames) {
+        if (now - windowTime_ < kStallGameSeconds)
+            std::snprintf(why, sizeof why,
+                          "game time is not advancing (%.3g s in the last %ld frames)",
+                          now - windowTime_, frames_ - windowFrame_);
+        windowFrame_ = frames_;
+        windowTime_ = now;
+    }
+    if (!*why && now - lastEndedAt_ > kLongestWait)
+        std::snprintf(why, sizeof why,
+                      "no attempt ended in %.0f s of game time (the character neither passed "
+                      "nor died)",
+                      kLongestWait);
+    if (!*why) return false;
+    stalled_ = why;
+    Debug::LogError("autoplay: stopped after " + std::to_string(attempts_) +
+                    " attempts, at level " + std::to_string(PlayerProfile::CurrentLevel()) + ": " +
+                    stalled_ + ". The game cannot be played as it is set up.");
+    attempt_.running = false;
+    engine.Quit();
+    return true;
 }
 
 bool Autoplay::WatchAd(Engine& engine, PointerSources& sources) {
@@ -185,6 +214,7 @@ void Autoplay::Watch(Engine& engine) {
 
 void Autoplay::Finish(Engine& engine, bool passed) {
     attempt_.running = false;
+    lastEndedAt_ = engine.time().time();
     ++attempts_;
     passed_ += passed;
     AttemptRecord record;

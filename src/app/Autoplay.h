@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/AutoplayReport.h"
@@ -52,6 +53,15 @@ public:
 
     int passed() const { return passed_; }
     int attempts() const { return attempts_; }
+    // Why the bot ended the run early, when the game stopped moving; empty otherwise.
+    const std::string& stalled() const { return stalled_; }
+
+    // The game has stalled when fewer than kStallGameSeconds of game time pass in
+    // kStallFrames frames (166 s in a sound game), or no attempt ends for kLongestWait s of
+    // game time (a level, its ads and rewards take well under a minute).
+    static constexpr long kStallFrames = 10000;
+    static constexpr double kStallGameSeconds = 1;
+    static constexpr double kLongestWait = 600;
 
 private:
     struct Attempt {
@@ -64,6 +74,8 @@ private:
         Ref<GameObject> blade;
         Vec2 at, velocity;
     };
+    // True once the game has stalled: the run is ending, and the reason logged.
+    bool Stalled(Engine& engine);
     void Watch(Engine& engine);
     // True while an ad covers the game: the finger is the ad's, in `sources`.
     bool WatchAd(Engine& engine, PointerSources& sources);
@@ -97,6 +109,11 @@ private:
     double lobbyAt_ = -1;
     float bestX_ = 0;
     double bestAt_ = -1;  // when the character last got further; -1 for a new life
+    std::string stalled_;
+    long frames_ = 0;
+    long windowFrame_ = 0;    // the frame the game-time watch started at
+    double windowTime_ = 0;   // the game time then
+    double lastEndedAt_ = 0;  // the game time the last attempt ended, or the bot started
     std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
 };
 

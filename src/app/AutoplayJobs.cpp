@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -70,6 +71,16 @@ std::vector<std::string> WorkerArguments(const std::vector<std::string>& parentA
         if (!skip) args.push_back(a);
     }
     return args;
+}
+
+int UsableCores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void EndWithParent() {
@@ -309,9 +320,12 @@ int RunAutoplayJobs(const JobsOptions& options, const std::vector<std::string>& 
     if (merged) {
         merged->seed = options.seed;
         PrintAutoplaySummary(*merged, out);
-        if (!options.report.empty() && !merged->Save(options.report)) {
-            err << "autoplay: cannot write the report " << options.report << "." << std::endl;
-            code = 1;
+        if (!options.report.empty()) {
+            if (FileResult saved = merged->Save(options.report); !saved) {
+                err << "autoplay: cannot write the report " << options.report << ": " << saved.error
+                    << "." << std::endl;
+                code = 1;
+            }
         }
     } else {
         code = 1;

@@ -43,6 +43,10 @@ std::optional<AutoplayResult> RunWorkers(const std::string& executable,
                                          const std::vector<WorkerJob>& jobs, std::ostream& out,
                                          std::ostream& err);
 
+// The cores this process may run on (its CPU affinity, as `taskset` or a container limits
+// it), at least 1; all the machine's cores where the affinity cannot be read.
+int UsableCores();
+
 // In a worker: end with the parent, so a parent killed outright leaves no bots playing on.
 void EndWithParent();
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/engine/Files.h"
+#include "app/OutsideFile.h"
 
 namespace tw {
 
@@ -140,8 +140,8 @@ std::optional<AutoplayResult> AutoplayResult::FromJson(const nlohmann::json& j, 
     }
 }
 
-bool AutoplayResult::Save(const fs::path& path) const {
-    return bool(WriteFileAtomically(path, ToJson().dump(1) + "\n", Durability::Renamed));
+FileResult AutoplayResult::Save(const fs::path& path) const {
+    return WriteOutputFile(path, ToJson().dump(1) + "\n");
 }
 
 std::optional<AutoplayResult> AutoplayResult::Load(const fs::path& path, std::string* why) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Files.h"
+
 namespace tw {
 
 // One attempt at a level by the bot, and where it came from: the worker process (0 for a run
@@ -43,8 +45,9 @@ struct AutoplayResult {
     // Attempts, workers and the summary figures, in one versioned object.
     nlohmann::ordered_json ToJson() const;
     static std::optional<AutoplayResult> FromJson(const nlohmann::json& j, std::string* why);
-    // Through a temporary file and a rename, so a reader never sees half a report.
-    bool Save(const std::filesystem::path& path) const;
+    // Through a temporary file and a rename, so a reader never sees half a report (in place
+    // on a device or a pipe).
+    FileResult Save(const std::filesystem::path& path) const;
     static std::optional<AutoplayResult> Load(const std::filesystem::path& path, std::string* why);
 };
 

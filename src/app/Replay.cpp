@@ -1,9 +1,8 @@
 #include "app/Replay.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "app/OutsideFile.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
@@ -69,7 +68,7 @@ struct Reader {
     bool Frame(const json& j, FrameRun* run) {
         if (!j.is_object()) return Fail("a frame is not an object");
         int64_t n = 1;
-        if (j.contains("n") && !Whole(j["n"], 1, Recording::kMaxFrames, &n, "a frame count"))
+        if (j.contains("n") && !Whole(j["n"], 1, Recording::kMaxWork, &n, "a frame count"))
             return false;
         run->count = static_cast<long>(n);
         double dt = 0;
@@ -216,13 +215,18 @@ std::optional<Recording> Recording::FromJson(const json& j, std::string* why) {
         r.Fail("it has no frames");
         return std::nullopt;
     }
-    long total = 0;
+    int64_t work = 0;
     for (const json& f : frames) {
         FrameRun run;
         if (!r.Frame(f, &run)) return std::nullopt;
-        total += run.count;
-        if (total > kMaxFrames) {
-            r.Fail("it has more than " + std::to_string(kMaxFrames) + " frames");
+        const auto events = static_cast<int64_t>(run.input.pointers.size() +
+                                                 run.input.touches.size() + run.input.keys.size());
+        // The count is at most kMaxWork and the events fit in the file: no overflow.
+        work += run.count * (1 + events);
+        if (work > kMaxWork) {
+            r.Fail("it asks for more than " + std::to_string(kMaxWork) +
+                   " frames and events of work (a frame and each press, touch and key in it "
+                   "count one)");
             return std::nullopt;
         }
         rec.frames.push_back(std::move(run));
@@ -232,7 +236,7 @@ std::optional<Recording> Recording::FromJson(const json& j, std::string* why) {
 }
 
 bool Recording::Save(const std::filesystem::path& path) const {
-    FileResult written = WriteFileAtomically(path, ToJson().dump() + "\n", Durability::Renamed);
+    FileResult written = WriteOutputFile(path, ToJson().dump() + "\n");
     if (!written) {
         Debug::LogError("Cannot write the recording " + path.string() + " (" + written.error +
                         ").");
@@ -242,12 +246,13 @@ bool Recording::Save(const std::filesystem::path& path) const {
 }
 
 std::optional<Recording> Recording::Load(const std::filesystem::path& path, std::string* why) {
-    std::ifstream in(path);
-    if (!in) {
-        if (why) *why = "it cannot be read";
+    std::string reason;
+    std::optional<std::string> text = ReadRegularFile(path, kMaxFileBytes, &reason);
+    if (!text) {
+        if (why) *why = "it cannot be read (" + reason + ")";
         return std::nullopt;
     }
-    json j = json::parse(in, nullptr, false);
+    json j = json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
         if (why) *why = "it is not JSON";
         return std::nullopt;

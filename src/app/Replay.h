@@ -52,9 +52,14 @@ struct Recording {
     std::vector<FrameRun> frames;
     nlohmann::ordered_json endState;
 
-    // At most this many frames (over a week at 60 per second), so a damaged file cannot ask
-    // for a replay without end.
-    static constexpr long kMaxFrames = 50'000'000;
+    // The work a replay may ask for: a frame costs one, and each press, touch and key it
+    // applies one more (each took about as long as an empty frame). A file of a few bytes
+    // can ask for a run of millions of frames, or thousands of presses in every one; this
+    // is about 4.6 hours of play at 60 frames per second, well past any bug report, and
+    // under a minute of replay here.
+    static constexpr long kMaxWork = 1'000'000;
+    // A recording of kMaxWork frames, each different, is about 60 MB.
+    static constexpr size_t kMaxFileBytes = 256u << 20;
     long FrameCount() const;
     // Adds one frame, merged into the last run when it is the same.
     void Append(FrameInput input);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -34,11 +35,13 @@ struct GameRun {
 };
 
 // The game with these arguments, its temporary files kept under `tmp`.
-GameRun RunGame(const fs::path& tmp, const std::string& args) {
+// With `wholeCommand`, `args` is the command itself, the game included.
+GameRun RunGame(const fs::path& tmp, const std::string& args, bool wholeCommand = false) {
     fs::create_directories(tmp);
     fs::path out = tmp.parent_path() / (tmp.filename().string() + ".out");
     fs::path err = tmp.parent_path() / (tmp.filename().string() + ".err");
-    std::string command = "TMPDIR=" + tmp.string() + " " + TW_GAME_BINARY + " " + args + " > " +
+    std::string command = "export TMPDIR=" + tmp.string() + "; " +
+                          (wholeCommand ? "" : std::string(TW_GAME_BINARY) + " ") + args + " > " +
                           out.string() + " 2> " + err.string();
     int status = std::system(command.c_str());
     GameRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
@@ -200,6 +203,69 @@ TEST(AutoplayJobsPlan, SeedsSharesAndTheWorkersCommandLine) {
          {"tw", "--clock", "12/23/2026 10:00:00"}},
     };
     for (const Case& c : cases) EXPECT_EQ(WorkerArguments(c.given), c.kept);
+}
+
+// Every file under `folder`, path and bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    return files;
+}
+
+bool HaveTaskset() {
+    return std::system("taskset -c 0 true > /dev/null 2>&1") == 0;
+}
+
+// A --jobs run, whatever its number of jobs, never plays on the player's save: the folder
+// given (or the default one) is left as it was, and every run starts from a fresh save, so
+// two runs play the same attempts.
+TEST_F(AutoplayJobsTest, AnyNumberOfJobsPlaysOnAScratchSaveAndRepeats) {
+    const std::string bot = kBot;
+    const fs::path player = root / "player";
+    ASSERT_EQ(RunGame(root / "t0", bot + "--attempts 2 --data-dir " + player.string()).code, 0);
+    const auto before = Snapshot(player);
+    ASSERT_FALSE(before.empty());
+
+    std::vector<std::string> runs;
+    for (int i = 0; i < 2; ++i) {
+        GameRun run =
+            RunGame(root / "t1", bot + "--attempts 3 --jobs 1 --data-dir " + player.string());
+        ASSERT_EQ(run.code, 0) << run.err;
+        std::vector<std::string> lines = LinesStartingWith(run.out, "level ");
+        EXPECT_EQ(lines.size(), 3u) << run.out;
+        runs.push_back(WithoutSpeed(run.out));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_TRUE(Snapshot(player) == before) << "the player's data folder changed";
+    EXPECT_TRUE(fs::is_empty(root / "t1"));
+
+    // The default folder, on a machine (here: a process) with one core, where --jobs alone
+    // plays in this process.
+    const fs::path xdg = root / "xdg";
+    const std::string pin = HaveTaskset() ? "taskset -c 0 " : "";
+    const std::string jobs = HaveTaskset() ? "--jobs " : "--jobs 1 ";
+    GameRun alone = RunGame(root / "t2",
+                            "XDG_DATA_HOME=" + xdg.string() + " " + pin + TW_GAME_BINARY + " " +
+                                bot + jobs + "--attempts 3",
+                            /*wholeCommand=*/true);
+    ASSERT_EQ(alone.code, 0) << alone.err;
+    EXPECT_EQ(alone.out.find("jobs: "), std::string::npos) << alone.out;
+    EXPECT_EQ(WithoutSpeed(alone.out), runs[0]);
+    EXPECT_FALSE(fs::exists(xdg / "tumblewick"));
+}
+
+// --jobs alone counts the cores this process may run on, not the machine's.
+TEST_F(AutoplayJobsTest, JobsAloneCountsTheCoresTheProcessMayUse) {
+    if (!HaveTaskset()) GTEST_SKIP() << "taskset is not installed (util-linux)";
+    if (UsableCores() < 2) GTEST_SKIP() << "this process may use one core only";
+    GameRun run = RunGame(
+        root / "t",
+        "taskset -c 0,1 " + std::string(TW_GAME_BINARY) + " " + kBot + "--jobs --attempts 4",
+        /*wholeCommand=*/true);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("jobs: 2 workers from seed 7"), std::string::npos) << run.out;
 }
 
 // A worker that fails in any way fails the run, named, and no summary is printed.

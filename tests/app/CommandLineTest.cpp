@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -33,11 +35,11 @@ protected:
         std::string output;
     };
     // A run that would hang is cut off, so the test fails instead of stalling.
-    Result Run(const std::string& args) {
+    Result Run(const std::string& args, bool dataDir = true) {
         fs::path out = data / "out.txt";
         std::string command = "timeout 20 " + std::string(TW_GAME_BINARY) + " " + args +
-                              " --data-dir " + (data / "d").string() + " > " + out.string() +
-                              " 2>&1";
+                              (dataDir ? " --data-dir " + (data / "d").string() : "") + " > " +
+                              out.string() + " 2>&1";
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out)};
     }
@@ -144,6 +146,106 @@ TEST_F(CommandLineTest, TheAssetCheckFailsOnEngineSettingsOutOfRange) {
     EXPECT_NE(r.output.find("FAILED settings/engine"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("engine.json: physics.gravity:"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("engine.json: physics.velocityIterations:"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, VersionPrintsTheProjectsVersionAndExitsCleanly) {
+    Result r = Run("--version", false);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(std::regex_match(r.output, std::regex("tumblewick [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << r.output;
+}
+
+// Paths from outside name whatever stands there: a pipe stays a pipe and gets the report, a
+// full device fails the run with its reason, a folder where a file belongs is one clear line,
+// a scene is only ever one of the assets' own.
+TEST_F(CommandLineTest, FilesFromOutsideAreReadAndWrittenForWhatTheyAre) {
+    const std::string assets = " --assets " + std::string(TW_ASSETS_DIR);
+    const std::string bot =
+        "--headless --autoplay --attempts 1 --seed 3 --clock \"12/23/2026 10:00:00\"" + assets;
+    // A scene file outside the assets, reached by climbing out of their scenes folder.
+    fs::copy_file(fs::path(TW_ASSETS_DIR) / "scenes" / "sandbox.json", data / "outside.json");
+    const std::string climb =
+        (fs::relative(data, fs::path(TW_ASSETS_DIR) / "scenes") / "outside").string();
+    nlohmann::json replay = {{"tumblewickReplay", 1},
+                             {"seed", 1},
+                             {"clock", "12/23/2026 10:00:00"},
+                             {"scene", climb},
+                             {"frames", {{{"dt", 0.016}}}}};
+    std::ofstream(data / "climbs.json") << replay.dump();
+    fs::create_directories(data / "folder");
+    fs::create_directories(data / "d" / "remote-config.json");
+    ASSERT_EQ(::mkfifo((data / "pipe").c_str(), 0600), 0);
+    // The pipe's reader, which the report's writer waits for.
+    ASSERT_EQ(std::system(("timeout 20 cat " + (data / "pipe").string() + " > " +
+                           (data / "piped.txt").string() + " &")
+                              .c_str()),
+              0);
+
+    struct Case {
+        std::string args;
+        bool dataDir;
+        int code;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {bot + " --report " + (data / "pipe").string(), true, 0, "summary: "},
+        {"--headless --frames 60 --sound-log /dev/full" + assets, true, 1,
+         "The sound log /dev/full is not complete: No space left on device."},
+        {"--replay " + (data / "folder").string(), false, 2,
+         "cannot be played: it cannot be read (it is a folder)."},
+        {"--replay " + (data / "climbs.json").string() + assets, false, 2,
+         "cannot be played: its scene \"" + climb.substr(0, 10)},
+        {"--headless --frames 1 --scene " + climb + assets, true, 2,
+         "is not a scene of the assets folder"},
+        {"--headless --frames 30 --record " + (data / "rec.json").string() + assets, true, 0,
+         "remote-config.json cannot be read (it is a folder)"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run(c.args, c.dataDir);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("Loading scene " + climb), std::string::npos) << r.output;
+    }
+    struct ::stat st {};
+    ASSERT_EQ(::lstat((data / "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced by a file";
+    EXPECT_NE(ReadFile(data / "piped.txt").find("tumblewick-autoplay-report"), std::string::npos);
+    EXPECT_FALSE(fs::exists(data / "pipe.tmp"));
+}
+
+// A game that cannot end an attempt (game time standing still, or a character that never
+// passes nor dies) stops the bot with the reason, instead of playing on without end.
+TEST_F(CommandLineTest, TheBotStopsOnAGameThatMakesNoProgressAndSaysWhy) {
+    struct Case {
+        const char* name;
+        const char* setting;
+        nlohmann::json value;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no game time", "/time/maximumDeltaTime", 1e-300, "game time is not advancing"},
+        {"gravity of 1000",
+         "/physics/gravity",
+         {0, -1000},
+         "no attempt ended in 600 s of game time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path assets = data / "assets";
+        fs::remove_all(assets);
+        fs::remove_all(data / "d");
+        fs::copy(TW_ASSETS_DIR, assets, fs::copy_options::recursive);
+        const fs::path settings = assets / "settings" / "engine.json";
+        nlohmann::json engine = nlohmann::json::parse(ReadFile(settings));
+        engine[nlohmann::json::json_pointer(c.setting)] = c.value;
+        std::ofstream(settings) << engine.dump();
+        Result r = Run("--headless --autoplay --levels 3 --seed 1 --assets " + assets.string());
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(
+            r.output.find(std::string("autoplay: stopped after 0 attempts, at level 0: ") + c.says),
+            std::string::npos)
+            << r.output;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "app/Replay.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace tw {
 namespace {
@@ -74,11 +79,83 @@ TEST(Recording, RefusesWhatNoPlayThroughCouldHave) {
     // Many runs, each within the cap, still add up past it.
     json many = Minimal();
     many["frames"] = json::array();
-    for (int i = 0; i < 6; ++i) many["frames"].push_back({{"n", 10'000'000}, {"dt", 0.016}});
+    for (int i = 0; i < 6; ++i)
+        many["frames"].push_back({{"n", Recording::kMaxWork / 5}, {"dt", 0.016}});
     std::string why;
     EXPECT_FALSE(Recording::FromJson(many, &why));
     EXPECT_NE(why.find("more than"), std::string::npos) << why;
     EXPECT_TRUE(Recording::FromJson(Minimal(), &why)) << why;
+}
+
+// A few bytes can ask for millions of frames, or for thousands of presses in each: the work a
+// frame asks for (itself and every press, touch and key it applies) is what is bounded.
+TEST(Recording, RefusesMoreWorkThanTheBoundAsksFor) {
+    const json press = json::array({0, 10, 10, true});
+    const json touch = json::array({0, 10, 10, 1});
+    auto frame = [](long n, const char* list, const json& event, size_t events) {
+        json f = {{"n", n}, {"dt", 0.016}};
+        if (events) f[list] = json::array();
+        for (size_t i = 0; i < events; ++i) f[list].push_back(event);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        json frames;
+        bool accepted;
+    };
+    const long most = Recording::kMaxWork;
+    const std::vector<Case> cases = {
+        {"the bound in empty frames", json::array({frame(most, "", nullptr, 0)}), true},
+        {"a frame more", json::array({frame(most, "", nullptr, 0), frame(1, "", nullptr, 0)}),
+         false},
+        {"999 presses in each of 1000 frames", json::array({frame(1000, "pointers", press, 999)}),
+         true},
+        {"1000 presses in each of 1000 frames", json::array({frame(1000, "pointers", press, 1000)}),
+         false},
+        {"1000 touches in each of 1000 frames", json::array({frame(1000, "touches", touch, 1000)}),
+         false},
+        {"1000 keys in each of 1000 frames", json::array({frame(1000, "keys", "Space", 1000)}),
+         false},
+    };
+    for (const Case& c : cases) {
+        json j = Minimal();
+        j["frames"] = c.frames;
+        std::string why;
+        EXPECT_EQ(bool(Recording::FromJson(j, &why)), c.accepted) << c.name << ": " << why;
+        if (!c.accepted) {
+            EXPECT_NE(why.find("of work"), std::string::npos) << c.name << ": " << why;
+        }
+    }
+}
+
+// A folder or a FIFO where the file belongs is refused at once: no stream error, no wait for
+// a writer that never comes.
+TEST(Recording, AFolderOrAFifoIsNotARecording) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tw-replay-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::ofstream(dir / "good.json") << Minimal().dump();
+    struct Case {
+        const char* name;
+        const char* why;  // null: it loads
+    };
+    const Case cases[] = {
+        {"folder", "it cannot be read (it is a folder)"},
+        {"fifo", "it cannot be read (it is not a regular file)"},
+        {"missing", "it cannot be read (No such file or directory)"},
+        {"good.json", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        std::optional<Recording> rec = Recording::Load(dir / c.name, &why);
+        EXPECT_EQ(bool(rec), c.why == nullptr) << c.name << ": " << why;
+        if (c.why) {
+            EXPECT_EQ(why, c.why) << c.name;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -19,7 +19,11 @@ public:
     AudioRequestLog(const AudioRequestLog&) = delete;
     AudioRequestLog& operator=(const AudioRequestLog&) = delete;
 
-    bool ok() const { return file_ != nullptr; }
+    // False once the file could not be opened or a line could not be written.
+    bool ok() const { return file_ != nullptr && error_ == 0; }
+    // Writes out what is buffered and closes the file. False, after one log line saying why,
+    // when the log is not whole on disk. The destructor closes it too, silently.
+    bool Close();
 
     void Play(std::string_view effect, const PlayParams& params) override;
     void Loop(std::string_view effect, float volume, float pitch) override;
@@ -31,7 +35,10 @@ private:
     void Write(const char* kind, std::string_view effect, const PlayParams& params);
 
     AudioDevice& inner_;
+    std::string path_;
     std::FILE* file_ = nullptr;
+    int error_ = 0;  // the first errno a write or the open met
+    bool closed_ = false;
     std::function<double()> gameTime_;
     double lastLoopLine_ = -1;
 };

@@ -432,7 +432,8 @@ void SdlBackend::WaitForNextFrame() {
 }
 
 int SdlBackend::Close() {
-    const int code = state_ && state_->opened ? state_->code : 1;
+    int code = state_ && state_->opened ? state_->code : 1;
+    if (state_ && state_->sdl.soundLog && !state_->sdl.soundLog->Close()) code = 1;
     state_.reset();
     return code;
 }

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <variant>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioRequestLog.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/audio/SoundSettings.h"
@@ -103,6 +105,53 @@ TEST(AudioDeviceTest, TheSilentDeviceStandsInUntilAnotherIsInstalled) {
     EXPECT_EQ(recorder.requests,
               (std::vector<RecordingAudioDevice::Request>{{K::Play, "coin", {0.5f, 1.5f, -1}},
                                                           {K::Loop, "whoosh", {0.2f, 0.9f, 0}}}));
+}
+
+// Every line of the sound log is one JSON object, whatever an effect's name holds.
+TEST(AudioRequestLogTest, EffectNamesAreEscapedAndEveryLineReadsBack) {
+    const fs::path path =
+        fs::temp_directory_path() / ("tw-sound-log-" + std::to_string(::getpid()) + ".jsonl");
+    const std::vector<std::string> names = {"coin", "say \"hi\"", "back\\slash", "new\nline",
+                                            "tab\tand \x01"};
+    {
+        AudioRequestLog log(NullAudioDevice::Silent(), path.string(), [] { return 1.25; });
+        for (const std::string& name : names) log.Play(name, {0.5f, 1.25f, -0.5f});
+        EXPECT_TRUE(log.Close());
+    }
+    std::ifstream in(path);
+    size_t i = 0;
+    for (std::string line; std::getline(in, line); ++i) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        ASSERT_LT(i, names.size());
+        EXPECT_EQ(j["effect"], names[i]);
+        EXPECT_EQ(j["kind"], "play");
+        EXPECT_EQ(j["time"], 1.25);
+        EXPECT_EQ(j["pitch"], 1.25);
+        EXPECT_EQ(j["pan"], -0.5);
+    }
+    EXPECT_EQ(i, names.size());
+    fs::remove(path);
+}
+
+// A log that cannot be written whole says so, once, and why: the caller fails the run.
+TEST(AudioRequestLogTest, AFullDeviceOrAFolderIsAFailureWithItsReason) {
+    struct Case {
+        std::string path, says;
+    };
+    const Case cases[] = {
+        {"/dev/full", "The sound log /dev/full is not complete: No space left on device."},
+        {fs::temp_directory_path().string(), "Cannot write the sound log"},
+    };
+    for (const Case& c : cases) {
+        test::LogCapture capture;
+        AudioRequestLog log(NullAudioDevice::Silent(), c.path, [] { return 0.0; });
+        for (int i = 0; i < 10; ++i) log.Play("coin", {});
+        EXPECT_FALSE(log.Close()) << c.path;
+        EXPECT_FALSE(log.ok()) << c.path;
+        ASSERT_EQ(capture.Errors().size(), 1u) << c.path;
+        EXPECT_NE(capture.Errors()[0].find(c.says), std::string::npos) << capture.Errors()[0];
+    }
 }
 
 // The window's device on SDL's drivers that need no hardware: a missing driver is one line
