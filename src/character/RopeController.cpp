@@ -16,6 +16,7 @@
 #include "platform/render/Renderers.h"
 #include "platform/render/UiSystem.h"
 #include "profile/PlayerProfile.h"
+#include "services/PlayerSettings.h"
 #include "services/Sounds.h"
 
 namespace tw {
@@ -143,7 +144,11 @@ void RopeController::Attach(float dt) {
 }
 
 void RopeController::Release() {
-    if (achorFixed && !(parent && parent->IsDead)) Sounds::RopeRelease();  // death is heard instead
+    if (achorFixed && !(parent && parent->IsDead)) {
+        Sounds::RopeRelease();  // death is heard instead
+        // Held and let go: the lobby stops explaining how to swing.
+        if (controlByPlayer) PlayerSettings::SetFirstSwingMade();
+    }
     springJoint->SetEnabled(false);
     ropeHitTimeCounter = 0;
     achorFixed = false;

@@ -22,6 +22,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderers.h"
 #include "profile/PlayerProfile.h"
+#include "services/PlayerSettings.h"
 #include "settings/GameConfiguration.h"
 
 namespace tw {
@@ -413,6 +414,30 @@ TEST_F(RopeControllerTest, AShotThatMissesKeepsTheOldAnchorAndLengthAttached) {
     Step(5);
     EXPECT_TRUE(Attached());
     EXPECT_EQ(Anchor(), lobbyAnchor);
+}
+
+// The lobby stops explaining how to swing once the player has held a rope and let go: not
+// while it hangs in the lobby, and not for a rope let go of by a death.
+TEST_F(RopeControllerTest, LettingGoOfAFirstRopeIsStoredAsTheFirstSwing) {
+    PlayerSettings::ResetForNewLaunch();
+    Step(30);  // the lobby rope, never let go of
+    EXPECT_FALSE(PlayerSettings::FirstSwingMade());
+    Hold(kOpen);
+    Step(5);
+    EXPECT_FALSE(PlayerSettings::FirstSwingMade());  // still held
+    Lift();
+    Step();
+    EXPECT_TRUE(PlayerSettings::FirstSwingMade());
+    EXPECT_EQ(store->GetInt(PlayerSettings::kFirstSwingKey), 1);
+
+    store->DeleteKey(PlayerSettings::kFirstSwingKey);
+    PlayerSettings::ResetForNewLaunch();
+    Hold(kOpen);
+    Step(5);
+    character->IsDead = true;
+    Step();
+    EXPECT_FALSE(PlayerSettings::FirstSwingMade());
+    PlayerSettings::ResetForNewLaunch();
 }
 
 TEST_F(RopeControllerTest, ATapBetweenTwoStepsIsNeverSeen) {
