@@ -13,6 +13,7 @@
 #include "platform/physics/Joint2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Button.h"
 #include "platform/render/Renderers.h"
 #include "platform/render/UiSystem.h"
 #include "profile/PlayerProfile.h"
@@ -78,7 +79,10 @@ void RopeController::FixedUpdate() {
         touchHolded = false;
     } else if (!touchHolded) {
         lastTouchOverUI = IsPointerOverUIObject(touches.front().position);
-        if (PlayerProfile::CurrentLevel() <= kLastTutorialLevel) tounchStartTimer = MinTouchTime;
+        // A tap on a button (the pause button, in play) is the button's, not a short swing.
+        if (PlayerProfile::CurrentLevel() <= kLastTutorialLevel &&
+            !IsPointerOverButton(touches.front().position))
+            tounchStartTimer = MinTouchTime;
         touchHolded = true;
     }
 
@@ -186,6 +190,12 @@ bool RopeController::RestsOnRock(Vec2 at) {
 
 bool RopeController::IsPointerOverUIObject(Vec2 touchPosition) {
     return !UiSystem::Of(engine()).RaycastAll(touchPosition).empty();
+}
+
+bool RopeController::IsPointerOverButton(Vec2 touchPosition) {
+    for (GameObject* o : UiSystem::Of(engine()).RaycastAll(touchPosition))
+        if (o->GetComponent<Button>()) return true;
+    return false;
 }
 
 }  // namespace tw

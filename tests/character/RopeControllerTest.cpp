@@ -17,6 +17,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/Button.h"
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/RenderTypes.h"
@@ -311,6 +312,32 @@ INSTANTIATE_TEST_SUITE_P(Levels, ForcedTouchTimeTest,
                          ::testing::Values(TapCase{0, false, 7}, TapCase{2, false, 7},
                                            TapCase{2, true, 7}, TapCase{3, false, 1},
                                            TapCase{3, true, 0}));
+
+// A tap on a button (the pause button, in play) is the button's: even on the first levels it
+// shoots no rope.
+TEST_F(RopeControllerTest, ATapOnAButtonIsNeverASwingOnTheFirstLevels) {
+    GameObject* pause = engine.CreateGameObject("Pause Button");
+    auto* rect = pause->AddComponent<RectTransform>();
+    rect->anchorMin = rect->anchorMax = rect->pivot = {1, 1};
+    rect->sizeDelta = {100, 100};
+    pause->AddComponent<Image>();
+    pause->AddComponent<Button>();
+    PlayerProfile::SetCurrentLevel(0);
+    TakeControl();
+    Step(5);
+    Hold(Vec2{1230, 670});
+    int attached = 0;
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        attached += Attached();
+    }
+    Lift();
+    for (int i = 0; i < 20; ++i) {
+        Step();
+        attached += Attached();
+    }
+    EXPECT_EQ(attached, 0);
+}
 
 TEST_F(RopeControllerTest, ATouchBegunOverTheInterfaceNeverTakesControl) {
     PlayerProfile::SetCurrentLevel(0);
