@@ -26,13 +26,20 @@ import sys
 sys.dont_write_bytecode = True  # keep tools/ free of caches
 
 import characters
+import consent_scene
 import main_scene
 import sandbox
 import sounds
 import tiles
 from scenegen import output, refs, registry
 
-GROUPS = [("characters", characters), ("tiles", tiles), ("sandbox", sandbox), ("Main scene", main_scene)]
+GROUPS = [
+    ("characters", characters),
+    ("tiles", tiles),
+    ("sandbox", sandbox),
+    ("Main scene", main_scene),
+    ("consent scene", consent_scene),
+]
 
 
 def describe(names):

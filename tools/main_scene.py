@@ -8,10 +8,38 @@ import tiles
 from scenegen.framing import face_heights, framing
 from scenegen.refs import ref
 from scenegen.rock import edge_line, jagged
-from screens import coins, failed, flashes, frame_rate, ladder, lobby, passed, playing, reward, save_notice, shop
+from screens import (
+    coins,
+    failed,
+    flashes,
+    frame_rate,
+    ladder,
+    lobby,
+    passed,
+    pause,
+    playing,
+    reward,
+    save_notice,
+    settings,
+    shop,
+)
 
 # Scene order: of two top-level elements with the same sortingOrder, the later draws on top.
-SCREENS = [lobby, playing, failed, passed, reward, ladder, shop, coins, save_notice, flashes, frame_rate]
+SCREENS = [
+    lobby,
+    playing,
+    failed,
+    passed,
+    reward,
+    ladder,
+    shop,
+    coins,
+    save_notice,
+    flashes,
+    frame_rate,
+    pause,
+    settings,
+]
 CEILING, FLOOR = 5.8, -4.2  # world heights of the tiles' faces
 TILE_Y = 0.4  # where the level builder puts each tile's origin
 # The lowest floor and highest ceiling any tile has, between the bottom edge and the bar on

@@ -100,7 +100,7 @@ bool App::Start() {
     if (o_.workerId >= 0) EndWithParent();
     if (std::optional<ShowScreen> shown = ShowScreen::Named(o_.show)) {
         show_ = std::make_unique<ShowScreen>(*shown);
-        o_.scene = ShowScreen::kScene;
+        o_.scene = shown->Scene();
     }
     if (!LoadReplay() || !OpenAssets()) return false;
     if (!SceneInsideAssets(assets_->root(), o_.scene)) {

@@ -8,15 +8,19 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "game/PausePanel.h"
+#include "game/loading.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/NicknamesGenerator.h"
 #include "meta/ScreenSwitch.h"
+#include "meta/SettingsPanel.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "profile/LadderPlayer.h"
 #include "profile/PlayerProfile.h"
+#include "services/PlayerSettings.h"
 #include "settings/GameConfiguration.h"
 #include "settings/SceneRoot.h"
 
@@ -51,9 +55,14 @@ void StartPlaying(GameManager& manager) {
 }  // namespace
 
 const std::vector<std::string>& ShowScreen::Names() {
-    static const std::vector<std::string> names = {"reward", "ladder-result", "shop",  "rate-us",
-                                                   "ads",    "failed",        "passed"};
+    static const std::vector<std::string> names = {
+        "reward", "ladder-result", "shop",    "rate-us", "ads",      "failed",      "passed",
+        "lobby",  "first-lobby",   "playing", "pause",   "settings", "how-to-play", "consent"};
     return names;
+}
+
+const char* ShowScreen::Scene() const {
+    return screen_ == Screen::Consent ? loading::kConsentScene : kScene;
 }
 
 std::optional<ShowScreen> ShowScreen::Named(std::string_view name) {
@@ -68,9 +77,9 @@ void ShowScreen::PrepareAds(AdSettings& settings) {
     settings.fillRate = 1;
 }
 
-void ShowScreen::Apply(Engine&) {
+void ShowScreen::Apply(Engine& engine) {
     const long frame = frame_++;
-    if (frame > 2) return;
+    if (frame > 2 || screen_ == Screen::Consent) return;
     Game* game = Game::Instance();
     if (!game || !game->GameManager) {
         if (frame == 0) Debug::LogError("--show: the Main scene has no game flow to show.");
@@ -80,7 +89,7 @@ void ShowScreen::Apply(Engine&) {
     if (frame == 0)
         SeedPlayer();
     else if (frame == 1)
-        Open();
+        Open(engine);
     else
         Hold();
 }
@@ -95,6 +104,8 @@ void ShowScreen::SeedPlayer() const {
     PlayerProfile::SetFlipsToday(screen_ == Screen::Reward ? kFlipsQuestDone : kFlipsToday);
     GameManager& manager = *Game::Instance()->GameManager;
     if (DailyQuestsManager* quests = manager.questManager.get()) quests->FillPanel();
+    // A player a few levels in has swung; a newcomer's lobby still says how.
+    if (screen_ != Screen::FirstLobby) PlayerSettings::SetFirstSwingMade();
 
     if (screen_ == Screen::LadderResult) {
         // Over since midnight: the lobby's first frame settles it and opens the result.
@@ -111,7 +122,7 @@ void ShowScreen::SeedPlayer() const {
     }
 }
 
-void ShowScreen::Open() const {
+void ShowScreen::Open(Engine& engine) const {
     GameManager& manager = *Game::Instance()->GameManager;
     switch (screen_) {
         case Screen::Reward:
@@ -140,6 +151,27 @@ void ShowScreen::Open() const {
         case Screen::Passed:
             StartPlaying(manager);
             if (LevelController* level = manager.levelController.get()) level->LevelPassed = true;
+            break;
+        case Screen::Lobby:
+        case Screen::FirstLobby:
+        case Screen::Consent:
+            break;
+        case Screen::Playing:
+            StartPlaying(manager);
+            break;
+        case Screen::Pause:
+            StartPlaying(manager);
+            if (GameObject* o = engine.Find("Pause"))
+                if (auto* pause = o->GetComponent<PausePanel>()) pause->Pause();
+            break;
+        case Screen::Settings:
+        case Screen::HowToPlay:
+            if (auto* settings = engine.Find("Settings")
+                                     ? engine.Find("Settings")->GetComponent<SettingsPanel>()
+                                     : nullptr) {
+                settings->Open();
+                if (screen_ == Screen::HowToPlay) settings->OpenHowToPlay();
+            }
             break;
     }
 }

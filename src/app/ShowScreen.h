@@ -16,9 +16,26 @@ struct AdSettings;
 // flow would take it down after its delay. The state lives only in the run's own store.
 class ShowScreen {
 public:
-    enum class Screen { Reward, LadderResult, Shop, RateUs, Ads, Failed, Passed };
+    enum class Screen {
+        Reward,
+        LadderResult,
+        Shop,
+        RateUs,
+        Ads,
+        Failed,
+        Passed,
+        Lobby,
+        FirstLobby,
+        Playing,
+        Pause,
+        Settings,
+        HowToPlay,
+        Consent,
+    };
 
     static constexpr const char* kScene = "Main";
+    // The consent screen is a scene of its own; every other screen is the Main scene's.
+    const char* Scene() const;
 
     // The command line's names, in the order of Screen.
     static const std::vector<std::string>& Names();
@@ -37,7 +54,7 @@ public:
 private:
     // Before any start step: what the scene builds from the profile sees the player's state.
     void SeedPlayer() const;
-    void Open() const;
+    void Open(Engine& engine) const;
     void Hold() const;
 
     Screen screen_;

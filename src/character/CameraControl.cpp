@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
 #include "platform/render/Camera.h"
+#include "services/PlayerSettings.h"
 
 namespace tw {
 
@@ -49,9 +50,10 @@ void CameraControl::Update() {
     }
     if (shakeDuration > 0) {
         // The position was set afresh above, so the displacements never add up.
-        if (followed)
-            transform().SetLocalPosition(transform().localPosition() +
-                                         Random::Global().InsideUnitSphere() * shakeAmount);
+        // Drawn either way, so that asking for less motion changes nothing else in play.
+        const Vec3 shake = followed ? Random::Global().InsideUnitSphere() * shakeAmount : Vec3{};
+        if (followed && !PlayerSettings::ReduceMotion())
+            transform().SetLocalPosition(transform().localPosition() + shake);
         shakeDuration -= dt * decreaseFactor;
     } else {
         shakeDuration = 0;

@@ -7,14 +7,17 @@
 #include "character/BreakableCharacter.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Random.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Joint2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Button.h"
 #include "platform/render/Renderers.h"
 #include "platform/render/UiSystem.h"
 #include "profile/PlayerProfile.h"
+#include "services/PlayerSettings.h"
 #include "services/Sounds.h"
 
 namespace tw {
@@ -28,6 +31,16 @@ constexpr float kRopeZ = -5;
 constexpr float kRopeWidth = 0.03f;
 // The last level that forces a short tap to hold long enough to be felt.
 constexpr int kLastTutorialLevel = 2;
+// A body lying on the floor takes up the reel by sliding along it rather than rising, so a
+// rope shot from there catches this much shorter than the way to its anchor: the first pull
+// lifts it off the rock.
+constexpr float kGroundYank = 2.5f;
+// Resting on rock: this slow, with the floor's rock this close below or beside it.
+constexpr float kRestingSpeed = 2.0f;
+constexpr float kRockReach = 0.8f;
+// A shot that meets no rock within its reach flies on this much further: from the floor a
+// high vault is out of the usual reach.
+constexpr float kLongShot = 2.0f;
 
 }  // namespace
 
@@ -66,7 +79,10 @@ void RopeController::FixedUpdate() {
         touchHolded = false;
     } else if (!touchHolded) {
         lastTouchOverUI = IsPointerOverUIObject(touches.front().position);
-        if (PlayerProfile::CurrentLevel() <= kLastTutorialLevel) tounchStartTimer = MinTouchTime;
+        // A tap on a button (the pause button, in play) is the button's, not a short swing.
+        if (PlayerProfile::CurrentLevel() <= kLastTutorialLevel &&
+            !IsPointerOverButton(touches.front().position))
+            tounchStartTimer = MinTouchTime;
         touchHolded = true;
     }
 
@@ -102,8 +118,14 @@ void RopeController::Attach(float dt) {
         const float r = Random::Global().Range(1.0f, 1.2f);
         const Vec2 from{p.x, p.y};
         const Vec2 to{p.x + r * ropeShootAngle.x, p.y + ropeShootAngle.y};
-        if (RaycastHit2D hit = Physics2D::Linecast(engine(), from, to)) {
-            if (ropeRise) {
+        RaycastHit2D hit = Physics2D::Linecast(engine(), from, to);
+        if (!hit) hit = Physics2D::Linecast(engine(), from, from + (to - from) * kLongShot);
+        if (hit) {
+            if (ropeRise && RestsOnRock(from)) {
+                springJoint->SetAutoConfigureDistance(false);
+                springJoint->SetDistance(std::max(
+                    0.0f, Vec2::Distance(springJoint->AnchorWorld(), hit.point) - kGroundYank));
+            } else if (ropeRise) {
                 // Starts at the current separation; the next step takes over the length.
                 springJoint->SetAutoConfigureDistance(true);
             } else {
@@ -126,7 +148,11 @@ void RopeController::Attach(float dt) {
 }
 
 void RopeController::Release() {
-    if (achorFixed && !(parent && parent->IsDead)) Sounds::RopeRelease();  // death is heard instead
+    if (achorFixed && !(parent && parent->IsDead)) {
+        Sounds::RopeRelease();  // death is heard instead
+        // Held and let go: the lobby stops explaining how to swing.
+        if (controlByPlayer) PlayerSettings::SetFirstSwingMade();
+    }
     springJoint->SetEnabled(false);
     ropeHitTimeCounter = 0;
     achorFixed = false;
@@ -151,8 +177,25 @@ void RopeController::DrawRope() {
     line->SetPosition(1, point2);
 }
 
+bool RopeController::RestsOnRock(Vec2 at) {
+    auto* body = GetComponent<Rigidbody2D>();
+    if (!body || body->velocity().Length() >= kRestingSpeed) return false;
+    // The floor's rock is on the default layer.
+    const unsigned floorMask = 1u << Layers::NameToLayer("Default");
+    const Vec2 around[] = {{0, -1}, {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}, {1, 0}, {-1, 0}};
+    for (Vec2 d : around)
+        if (Physics2D::Linecast(engine(), at, at + d * kRockReach, floorMask)) return true;
+    return false;
+}
+
 bool RopeController::IsPointerOverUIObject(Vec2 touchPosition) {
     return !UiSystem::Of(engine()).RaycastAll(touchPosition).empty();
+}
+
+bool RopeController::IsPointerOverButton(Vec2 touchPosition) {
+    for (GameObject* o : UiSystem::Of(engine()).RaycastAll(touchPosition))
+        if (o->GetComponent<Button>()) return true;
+    return false;
 }
 
 }  // namespace tw

@@ -29,6 +29,9 @@ public:
 
 private:
     bool IsPointerOverUIObject(Vec2 touchPosition);
+    bool IsPointerOverButton(Vec2 touchPosition);
+    // Lying or leaning on the floor's rock, nearly still.
+    bool RestsOnRock(Vec2 at);
     void Attach(float dt);
     void Release();
     void DrawRope();

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Image.h"
+#include "services/PlayerSettings.h"
 
 namespace tw {
 
@@ -10,6 +11,7 @@ void BlinkPanel::Reflect(TypeBuilder<BlinkPanel>& b) {
 }
 
 void BlinkPanel::Blink() {
+    if (PlayerSettings::ReduceMotion()) return;  // the player asked for no full-screen flashes
     if (blinkTime <= 0) blinkTime = blinkDuration;
 }
 

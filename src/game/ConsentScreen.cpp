@@ -1,20 +1,31 @@
 #include "game/ConsentScreen.h"
 
 #include "game/loading.h"
+#include "meta/PrivacyPolicy.h"
 #include "platform/engine/Engine.h"
-#include "platform/prefs/PrefStore.h"
+#include "services/PlayerSettings.h"
 
 namespace tw {
 
 void ConsentScreen::Reflect(TypeBuilder<ConsentScreen>& b) {
-    b.Action("Accept", &ConsentScreen::Accept);
+    b.Field("PrivacySettings", &ConsentScreen::PrivacySettings)
+        .Action("Accept", &ConsentScreen::Accept)
+        .Action("Decline", &ConsentScreen::Decline)
+        .Action("OpenPrivacyPolicy", &ConsentScreen::OpenPrivacyPolicy);
 }
 
 void ConsentScreen::Accept() {
-    PlayerPrefs::SetInt("result_gdpr", 1);
-    // The answer must survive a crash right after the tap.
-    PlayerPrefs::Save();
+    PlayerSettings::AnswerConsent(true);
     engine().LoadScene(loading::kMainScene);
+}
+
+void ConsentScreen::Decline() {
+    PlayerSettings::AnswerConsent(false);
+    engine().LoadScene(loading::kMainScene);
+}
+
+void ConsentScreen::OpenPrivacyPolicy() {
+    tw::OpenPrivacyPolicy(PrivacySettings.get());
 }
 
 }  // namespace tw

@@ -2,11 +2,13 @@
 
 #include "character/CharacterTypes.h"
 #include "game/ConsentScreen.h"
+#include "game/FirstSwingHint.h"
 #include "game/FrameReadoutToggle.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "game/LevelTile.h"
+#include "game/PausePanel.h"
 #include "game/RockPainter.h"
 #include "game/Sandbox.h"
 #include "game/SaveNotice.h"
@@ -34,6 +36,8 @@ void RegisterGameTypes() {
     r.Register<Sandbox>("Sandbox");
     r.Register<FrameReadoutToggle>("FrameReadoutToggle");
     r.Register<SaveNotice>("SaveNotice");
+    r.Register<PausePanel>("PausePanel");
+    r.Register<FirstSwingHint>("FirstSwingHint");
     r.Register<RemoteConfigManager>("RemoteConfigManager");
     r.Register<SocialInitController>("SocialInitController");
     RegisterCharacterTypes();

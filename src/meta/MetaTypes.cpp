@@ -6,6 +6,7 @@
 #include "meta/DailyQuestsManager.h"
 #include "meta/MobileDevelopingKit.h"
 #include "meta/PlayerUIElement.h"
+#include "meta/PrivacyPolicy.h"
 #include "meta/QuestPanelRefresh.h"
 #include "meta/RankingManager.h"
 #include "meta/RateUsManager.h"
@@ -14,6 +15,7 @@
 #include "meta/RewardCoinsSpawner.h"
 #include "meta/RewardGiver.h"
 #include "meta/ScreenSwitch.h"
+#include "meta/SettingsPanel.h"
 #include "meta/ShopManager.h"
 #include "meta/ShopProduct.h"
 #include "meta/StorePage.h"
@@ -48,7 +50,9 @@ void RegisterMetaTypes() {
     r.Register<RateUsManager>("RateUsManager");
     r.Register<MobileDevelopingKit>("MobileDevelopingKit");
     r.Register<Toast>("Toast");
+    r.Register<SettingsPanel>("SettingsPanel");
     StoreSettings::RegisterAsset();
+    PrivacySettings::RegisterAsset();
 }
 
 }  // namespace tw

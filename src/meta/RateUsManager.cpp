@@ -33,7 +33,8 @@ void RateUsManager::Reflect(TypeBuilder<RateUsManager>& b) {
         .Action("Fill5Star", &RateUsManager::Fill5Star)
         .Action("AcceptPositiveFeedback", &RateUsManager::AcceptPositiveFeedback)
         .Action("AcceptNegativeFeedback", &RateUsManager::AcceptNegativeFeedback)
-        .Action("RateUs", &RateUsManager::RateUs);
+        .Action("RateUs", &RateUsManager::RateUs)
+        .Action("NotNow", &RateUsManager::NotNow);
 }
 
 void RateUsManager::Fill1Star() {
@@ -58,6 +59,7 @@ void RateUsManager::Fill5Star() {
 }
 
 void RateUsManager::FillStars() {
+    if (closed_) return;  // a star under the finger that closed it
     // Never switched off again: a lower second answer leaves the earlier stars lit.
     const Ref<Image>* filled[] = {&star1_filled, &star2_filled, &star3_filled, &star4_filled,
                                   &star5_filled};
@@ -71,6 +73,12 @@ void RateUsManager::FillStars() {
         RateUs();
     PlayerProfile::SetGivenRating(Rating);
     engine().Destroy(&gameObject(), DestroyDelay);
+}
+
+void RateUsManager::NotNow() {
+    if (closed_ || Rating > 0) return;  // an answer already closes it
+    closed_ = true;
+    engine().Destroy(&gameObject());
 }
 
 void RateUsManager::AcceptPositiveFeedback() {

@@ -37,6 +37,9 @@ public:
     void AcceptNegativeFeedback();
     // The store page for the game configuration's PlayStoreID.
     void RateUs();
+    // Closes the popup unanswered: nothing is reported or stored, so the flow may offer it
+    // again within its limits (the show was already counted when it opened).
+    void NotNow();
 
     // The popup's button that gives `stars` (1 to 5), null if it has none: for the bot.
     Button* StarButton(int stars) const;
@@ -44,6 +47,7 @@ public:
 
 private:
     int Rating = 0;
+    bool closed_ = false;
 };
 
 }  // namespace tw

@@ -15,9 +15,9 @@ bool UrlSafe(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-// Labels of letters, digits and hyphens between dots, and an optional port: nothing that
-// could start a path, a query, a user part or another address.
-bool PlainHost(std::string_view host) {
+}  // namespace
+
+bool IsPlainHost(std::string_view host) {
     size_t colon = host.find(':');
     std::string_view name = host.substr(0, colon);
     if (name.empty() || name.front() == '.' || name.back() == '.') return false;
@@ -32,8 +32,6 @@ bool PlainHost(std::string_view host) {
         if (c < '0' || c > '9') return false;
     return true;
 }
-
-}  // namespace
 
 void StoreSettings::Apply(const nlohmann::json& json, const std::string& fileName) {
     if (!json.is_object()) {
@@ -54,7 +52,7 @@ void StoreSettings::Apply(const nlohmann::json& json, const std::string& fileNam
             continue;
         }
         std::string text = value.get<std::string>();
-        bool ok = field == &scheme ? (text == "https" || text == "http") : PlainHost(text);
+        bool ok = field == &scheme ? (text == "https" || text == "http") : IsPlainHost(text);
         if (!ok) {
             Debug::LogError(fileName + ": " + key + ": \"" + text +
                             (field == &scheme ? "\" is neither https nor http"

@@ -26,6 +26,10 @@ struct StoreSettings {
     static void RegisterAsset();
 };
 
+// Labels of letters, digits and hyphens between dots, and an optional port: nothing that
+// could start a path, a query, a user part or another address.
+bool IsPlainHost(std::string_view host);
+
 // Every byte outside the URL-safe set (letters, digits, "-", ".", "_", "~") as %XX, so a
 // stored id can only ever be the value of its query key.
 std::string PercentEncode(std::string_view text);

@@ -8,6 +8,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "profile/PlayerProfile.h"
 #include "services/AnalyticSystem.h"
+#include "services/PlayerSettings.h"
 #include "settings/GameConfiguration.h"
 #include "settings/SceneRoot.h"
 
@@ -21,7 +22,8 @@ AdController::AdController(std::shared_ptr<GameConfiguration> gameConfiguration_
     sdk.SetBannerCallbacks(this);
     sdk.SetNonSkippableVideoCallbacks(this);
     sdk.SetInterstitialCallbacks(this);
-    sdk.Initialize(settings_->appKey, kInitialisedAdTypes, false);
+    // The consent scene's answer: no until the player has said yes.
+    sdk.Initialize(settings_->appKey, kInitialisedAdTypes, PlayerSettings::AdsConsent());
     PlayerProfile::SetShortVideoAdDisplaysCount(
         PlayerPrefs::GetInt(SHORT_VIDEO_AD_PLACEMENT_ID, 0));
 }

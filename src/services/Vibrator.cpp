@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/device/VibrationDevice.h"
+#include "services/PlayerSettings.h"
 
 namespace tw {
 
@@ -22,11 +23,11 @@ void Vibrator::ResetInstanceForTesting() {
 }
 
 void Vibrator::MakeVibrationLight() {
-    Instance().VibrateLight();
+    if (PlayerSettings::VibrationOn()) Instance().VibrateLight();
 }
 
 void Vibrator::MakeVibrationHard() {
-    Instance().VibrateHard();
+    if (PlayerSettings::VibrationOn()) Instance().VibrateHard();
 }
 
 Vibrator::Vibrator(VibrationDevice* device) : sysService(device) {}

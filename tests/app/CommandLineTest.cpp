@@ -241,9 +241,9 @@ TEST_F(CommandLineTest, TheBotStopsOnAGameThatMakesNoProgressAndSaysWhy) {
         std::ofstream(settings) << engine.dump();
         Result r = Run("--headless --autoplay --levels 3 --seed 1 --assets " + assets.string());
         EXPECT_EQ(r.code, 1) << r.output;
-        EXPECT_NE(
-            r.output.find(std::string("autoplay: stopped after 0 attempts, at level 0: ") + c.says),
-            std::string::npos)
+        // How many attempts end before the stall depends on the rope's rules, not the guard.
+        EXPECT_NE(r.output.find("autoplay: stopped after "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(std::string("at level 0: ") + c.says), std::string::npos)
             << r.output;
     }
 }

@@ -28,6 +28,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Text.h"
 #include "profile/PlayerProfile.h"
+#include "services/PlayerSettings.h"
 #include "support/LogCapture.h"
 
 namespace tw {
@@ -48,6 +49,7 @@ protected:
         store = PrefStore::InMemory();
         PrefStore::Install(store.get());
         PlayerProfile::ResetForNewLaunch();
+        PlayerSettings::ResetForNewLaunch();
         Clock::Install(&clock);
         Random::Global().Seed(3);
         auto assets = std::make_shared<Assets>(TW_ASSETS_DIR);
@@ -92,6 +94,10 @@ protected:
         add(ads->OnScreen() == AdType::Interstitial, "ads");
         add(Active("Failed"), "failed");
         add(Active("Passed"), "passed");
+        add(Active("Playing") && !Active("Pause"), "playing");
+        add(Active("Pause"), "pause");
+        add(Active("Settings") && !Active("Settings/Panel/How To Play"), "settings");
+        add(Active("Settings/Panel/How To Play"), "how-to-play");
         return up;
     }
     GameManager& Flow() const { return *Game::Instance()->GameManager; }
@@ -111,6 +117,7 @@ TEST_F(ShowScreenTest, EachScreenComesUpAloneAndStays) {
         const char* name;
         bool overLobby;
         std::function<void()> check;
+        const char* up = nullptr;  // what stands over the level, when not the name
     };
     const Case cases[] = {
         {"reward", false,
@@ -134,6 +141,22 @@ TEST_F(ShowScreenTest, EachScreenComesUpAloneAndStays) {
         {"ads", true, [] {}},
         {"failed", false, [this] { EXPECT_TRUE(Flow().character->IsDead); }},
         {"passed", false, [this] { EXPECT_EQ(Flow().LevelPassedText->text, "Level 7 passed"); }},
+        {"lobby", true,
+         [this] {
+             EXPECT_EQ(engine->Find("Lobby/Hint")->GetComponent<Text>()->text, "Tap to start");
+         },
+         ""},
+        {"first-lobby", true,
+         [this] {
+             EXPECT_EQ(engine->Find("Lobby/Hint")->GetComponent<Text>()->text,
+                       "Hold to swing, let go to fly");
+         },
+         ""},
+        {"playing", false, [this] { EXPECT_TRUE(Active("Playing/Pause Button")); }},
+        {"pause", false, [this] { EXPECT_EQ(engine->time().timeScale(), 0.0f); }},
+        {"settings", true, [] {}},
+        {"how-to-play", true, [] {}},
+        {"consent", false, [] {}},
     };
     ASSERT_EQ(std::size(cases), ShowScreen::Names().size());
     for (const Case& c : cases) {
@@ -142,12 +165,23 @@ TEST_F(ShowScreenTest, EachScreenComesUpAloneAndStays) {
         SetUp();
         std::optional<ShowScreen> show = ShowScreen::Named(c.name);
         ASSERT_TRUE(show);
+        if (show->Scene() != std::string(ShowScreen::kScene)) {
+            // A scene of its own, asked before the game: the run loads it instead.
+            EXPECT_STREQ(show->Scene(), "GDPR");
+            ASSERT_TRUE(engine->LoadSceneNow(show->Scene()));
+            Run(*show, 0.1f);
+            EXPECT_TRUE(Active("Consent/Panel/Accept"));
+            EXPECT_TRUE(Active("Consent/Panel/Decline"));
+            EXPECT_TRUE(Active("Consent/Panel/Policy"));
+            continue;
+        }
+        const std::string up = c.up ? c.up : c.name;
         Run(*show, 0.1f);
-        EXPECT_EQ(ScreensUp(), c.name);
+        EXPECT_EQ(ScreensUp(), up);
         EXPECT_EQ(Active("Lobby"), c.overLobby);
         c.check();
         Run(*show, 3.0f);
-        EXPECT_EQ(ScreensUp(), c.name);
+        EXPECT_EQ(ScreensUp(), up);
         EXPECT_EQ(Active("Lobby"), c.overLobby);
     }
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
@@ -204,7 +238,7 @@ TEST(ShowScreenRunTest, LeavesThePlayersDataAloneAndCleansUp) {
 }
 
 TEST(ShowScreenRunTest, AnUnknownScreenIsRejectedWithTheNames) {
-    Result run = RunGame("", "--show lobby --headless --frames 1");
+    Result run = RunGame("", "--show attic --headless --frames 1");
     EXPECT_NE(run.code, 0);
     for (const std::string& name : ShowScreen::Names())
         EXPECT_NE(run.output.find(name), std::string::npos) << name;

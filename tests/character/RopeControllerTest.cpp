@@ -17,11 +17,13 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/Button.h"
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderers.h"
 #include "profile/PlayerProfile.h"
+#include "services/PlayerSettings.h"
 #include "settings/GameConfiguration.h"
 
 namespace tw {
@@ -311,6 +313,32 @@ INSTANTIATE_TEST_SUITE_P(Levels, ForcedTouchTimeTest,
                                            TapCase{2, true, 7}, TapCase{3, false, 1},
                                            TapCase{3, true, 0}));
 
+// A tap on a button (the pause button, in play) is the button's: even on the first levels it
+// shoots no rope.
+TEST_F(RopeControllerTest, ATapOnAButtonIsNeverASwingOnTheFirstLevels) {
+    GameObject* pause = engine.CreateGameObject("Pause Button");
+    auto* rect = pause->AddComponent<RectTransform>();
+    rect->anchorMin = rect->anchorMax = rect->pivot = {1, 1};
+    rect->sizeDelta = {100, 100};
+    pause->AddComponent<Image>();
+    pause->AddComponent<Button>();
+    PlayerProfile::SetCurrentLevel(0);
+    TakeControl();
+    Step(5);
+    Hold(Vec2{1230, 670});
+    int attached = 0;
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        attached += Attached();
+    }
+    Lift();
+    for (int i = 0; i < 20; ++i) {
+        Step();
+        attached += Attached();
+    }
+    EXPECT_EQ(attached, 0);
+}
+
 TEST_F(RopeControllerTest, ATouchBegunOverTheInterfaceNeverTakesControl) {
     PlayerProfile::SetCurrentLevel(0);
     Step(5);
@@ -413,6 +441,30 @@ TEST_F(RopeControllerTest, AShotThatMissesKeepsTheOldAnchorAndLengthAttached) {
     Step(5);
     EXPECT_TRUE(Attached());
     EXPECT_EQ(Anchor(), lobbyAnchor);
+}
+
+// The lobby stops explaining how to swing once the player has held a rope and let go: not
+// while it hangs in the lobby, and not for a rope let go of by a death.
+TEST_F(RopeControllerTest, LettingGoOfAFirstRopeIsStoredAsTheFirstSwing) {
+    PlayerSettings::ResetForNewLaunch();
+    Step(30);  // the lobby rope, never let go of
+    EXPECT_FALSE(PlayerSettings::FirstSwingMade());
+    Hold(kOpen);
+    Step(5);
+    EXPECT_FALSE(PlayerSettings::FirstSwingMade());  // still held
+    Lift();
+    Step();
+    EXPECT_TRUE(PlayerSettings::FirstSwingMade());
+    EXPECT_EQ(store->GetInt(PlayerSettings::kFirstSwingKey), 1);
+
+    store->DeleteKey(PlayerSettings::kFirstSwingKey);
+    PlayerSettings::ResetForNewLaunch();
+    Hold(kOpen);
+    Step(5);
+    character->IsDead = true;
+    Step();
+    EXPECT_FALSE(PlayerSettings::FirstSwingMade());
+    PlayerSettings::ResetForNewLaunch();
 }
 
 TEST_F(RopeControllerTest, ATapBetweenTwoStepsIsNeverSeen) {

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "game/GameTypes.h"
+#include "meta/PrivacyPolicy.h"
+#include "platform/device/SystemShell.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Button.h"
 #include "platform/render/RenderTypes.h"
+#include "services/PlayerSettings.h"
+#include "support/LogCapture.h"
 
 namespace tw {
 namespace {
@@ -55,6 +63,65 @@ TEST_F(LoadingTest, AcceptingStoresTheAnswerAndOpensTheMainScene) {
     engine.Frame(0.02f);
     EXPECT_EQ(engine.sceneName(), "Main");
     EXPECT_NE(engine.Find("Marker"), nullptr);
+}
+
+// The shipped consent screen: either answer is stored the same way and plays on, declining
+// with the ads told no; the link opens the privacy policy from the settings.
+TEST_F(LoadingTest, TheShippedScreenAcceptsOrDeclinesAndLinksThePolicy) {
+    RecordingSystemShell shell;
+    SystemShell::Install(&shell);
+    for (const char* answer : {"Accept", "Decline"}) {
+        SCOPED_TRACE(answer);
+        store = PrefStore::InMemory();
+        PrefStore::Install(store.get());
+        PlayerSettings::ResetForNewLaunch();
+        Engine engine(std::make_shared<Assets>(TW_ASSETS_DIR));
+        ASSERT_TRUE(engine.LoadSceneNow("GDPR"));
+        engine.Frame(0.02f);
+        ASSERT_TRUE(engine.Find("Consent/Panel/Policy")->GetComponent<Button>()->Click());
+        EXPECT_EQ(engine.sceneName(), "GDPR");
+        EXPECT_FALSE(store->HasKey("result_gdpr"));  // reading the policy is not an answer
+        std::string path = std::string("Consent/Panel/") + answer;
+        ASSERT_TRUE(engine.Find(path)->GetComponent<Button>()->Click());
+        EXPECT_EQ(store->GetInt("result_gdpr"), 1);
+        EXPECT_EQ(store->GetInt("AdsConsent", -1), answer == std::string("Accept") ? 1 : 0);
+        EXPECT_EQ(PlayerSettings::AdsConsent(), answer == std::string("Accept"));
+        engine.LoadScene("Loading");  // what the scene change would route to next
+        EXPECT_EQ(SceneAfterStartUp(), "Main");
+    }
+    EXPECT_EQ(shell.urls,
+              (std::vector<std::string>(2, "https://quillfern.com/tumblewick/privacy")));
+    SystemShell::Install(nullptr);
+    PlayerSettings::ResetForNewLaunch();
+}
+
+// The policy's address comes from settings and is only ever a plain web address.
+TEST_F(LoadingTest, ThePolicyAddressIsAPlainWebAddress) {
+    const struct {
+        const char* json;
+        const char* url;
+        size_t errors;
+    } cases[] = {
+        {R"j({"policyUrl": "https://example.org/legal/privacy_v2.html"})j",
+         "https://example.org/legal/privacy_v2.html", 0},
+        {R"j({"policyUrl": "http://localhost:8080"})j", "http://localhost:8080", 0},
+        {R"j({"policyUrl": "javascript:alert(1)"})j", "https://quillfern.com/tumblewick/privacy",
+         1},
+        {R"j({"policyUrl": "https://a.org/x y"})j", "https://quillfern.com/tumblewick/privacy", 1},
+        {R"j({"policyUrl": "https://user@evil.example/"})j",
+         "https://quillfern.com/tumblewick/privacy", 1},
+        {R"j({"policyUrl": "https://a.org/?q=\"x\""})j", "https://quillfern.com/tumblewick/privacy",
+         1},
+        {R"j({"policyUrl": 5, "other": 1})j", "https://quillfern.com/tumblewick/privacy", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        PrivacySettings settings;
+        test::LogCapture log;
+        settings.Apply(nlohmann::json::parse(c.json), "Privacy.json");
+        EXPECT_EQ(settings.policyUrl, c.url);
+        EXPECT_EQ(log.Errors().size(), c.errors);
+    }
 }
 
 }  // namespace

@@ -192,6 +192,40 @@ TEST_F(ShopFlowTest, TheRateUsPopupComesAtMostThreeTimesADayApart) {
     EXPECT_EQ(PlayerPrefs::GetInt("RateUsShowCount", 0), 3);
 }
 
+// Closed with "Not now", the popup was shown but not answered: the show counts toward the
+// three, nothing is rated, the level has moved on as after an answer, and it comes back a
+// day later until its three shows are used.
+TEST_F(ShopFlowTest, NotNowLeavesThePopupUnansweredWithinItsLimits) {
+    PlayerPrefs::SetInt("ShopActivated", 1);
+    manager->RespawnCharacter();
+    for (int day = 1; day <= 4; ++day) {
+        SCOPED_TRACE(testing::Message() << "day " << day);
+        StartPlaying();
+        BreakableCharacter* before = Character();
+        const int popups = Popups();
+        analytics.Clear();
+        manager->ReleaseReward();
+        EXPECT_NE(Character(), before);
+        EXPECT_TRUE(lobby->activeSelf());
+        if (day <= 3) {
+            ASSERT_EQ(Popups(), popups + 1);
+            auto* popup =
+                canvas->transform().children().back()->gameObject().GetComponent<RateUsManager>();
+            ASSERT_NE(popup, nullptr);
+            popup->NotNow();
+            engine.Frame(kFrame);
+            EXPECT_EQ(Popups(), popups);
+        } else {
+            EXPECT_EQ(Popups(), popups);
+        }
+        EXPECT_EQ(Events("ratingShowed"), day <= 3 ? 1 : 0);
+        EXPECT_EQ(Events("ratingAccepted"), 0);
+        EXPECT_EQ(PlayerProfile::GivenRating(), 0);
+        EXPECT_EQ(PlayerPrefs::GetInt("RateUsShowCount", 0), std::min(day, 3));
+        clock->Advance(std::chrono::hours(25));
+    }
+}
+
 // Choosing a character mid-level brings it in at once on a rebuilt level, back in the
 // lobby; the level number stays.
 TEST_F(ShopFlowTest, ACharacterChosenMidLevelReplacesTheLiveOneOnARebuiltLevel) {

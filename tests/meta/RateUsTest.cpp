@@ -155,6 +155,27 @@ TEST_F(RateUsTest, StarsThankOrOpenTheStoreAndTheLastAnswerIsStored) {
     }
 }
 
+// "Not now" closes the popup at the end of the frame without an answer: nothing reported,
+// stored or opened, and a star tapped after it in the same frame counts for nothing.
+TEST_F(RateUsTest, NotNowClosesThePopupUnanswered) {
+    for (bool starAfter : {false, true}) {
+        SCOPED_TRACE(starAfter ? "a star after it" : "alone");
+        analytics.Clear();
+        shell.urls.clear();
+        RateUsManager* popup = OpenPopup();
+        ASSERT_TRUE(popup);
+        Ref<RateUsManager> alive(popup);
+        popup->NotNow();
+        if (starAfter) popup->Fill5Star();
+        EXPECT_TRUE(alive);  // until the frame ends
+        engine.Frame(kFrame);
+        EXPECT_FALSE(alive);
+        EXPECT_TRUE(Ratings().empty());
+        EXPECT_TRUE(shell.urls.empty());
+        EXPECT_FALSE(PlayerPrefs::HasKey("RatingAccepted"));
+    }
+}
+
 // The id is the value of the query key and nothing else, however it is written.
 TEST_F(RateUsTest, TheStorePageAddressEncodesTheId) {
     const struct {

@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/prefs/PrefStore.h"
 #include "profile/PlayerProfile.h"
+#include "services/PlayerSettings.h"
 #include "settings/GameConfiguration.h"
 #include "support/LogCapture.h"
 
@@ -29,9 +30,11 @@ protected:
         game = engine.CreateGameObject("Game")->AddComponent<Game>();
         game->GameConfiguration = std::make_shared<GameConfiguration>();
         PlayerProfile::ResetForNewLaunch();
+        PlayerSettings::ResetForNewLaunch();
     }
     void TearDown() override {
         PlayerProfile::ResetForNewLaunch();
+        PlayerSettings::ResetForNewLaunch();
         Clock::Install(nullptr);
         AnalyticsService::Install(nullptr);
         PrefStore::Install(nullptr);

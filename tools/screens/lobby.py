@@ -1,7 +1,7 @@
 """Before the first touch: the level number, a hint that pulses once when shown, the daily
 quests on the left and the daily ladder on the right, clear of the character on its rope."""
 from scenegen.refs import ref
-from screens import ladder, shop
+from screens import ladder, settings, shop
 from scenegen.ui import COUNTER, GOLD, PANEL, SECONDARY, TITLE, coin_icon, full, image, pulse, rect, text
 
 ROW_HEIGHT = 78
@@ -111,11 +111,14 @@ def build():
                         rect((0.5, 0), size=(900, 56), pos=(0, 115)),
                         text("Tap to start", size=COUNTER, color="#e8ecf8"),
                         pulse(amplitude=0.1, time=0.5, delay=0.35),
+                        # How to swing, until the player has let go of a first rope.
+                        {"type": "FirstSwingHint"},
                     ],
                 },
                 quests(),
                 ladder.entry(),
                 *shop.entry(),
+                settings.gear(),
             ],
         }
     ]

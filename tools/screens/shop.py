@@ -280,7 +280,7 @@ def rate_us():
             {
                 "name": f"Star {k}",
                 "components": [
-                    rect((0.5, 0.5), size=(84, 84), pos=(x, -40)),
+                    rect((0.5, 0.5), size=(84, 84), pos=(x, 10)),
                     {"type": "Image", "color": "#ffffff01"},
                     {"type": "Button", "target": ".", "component": "RateUsManager", "action": f"Fill{k}Star"},
                 ],
@@ -315,7 +315,7 @@ def rate_us():
         manager[f"star{k}_filled"] = ref(f"Panel/Star {k}/Filled", "Image")
     panel = {
         "name": "Panel",
-        "components": [rect((0.5, 0.5), size=(640, 300)), {"type": "Image", "color": SOLID_PANEL, "cornerRadius": 28}],
+        "components": [rect((0.5, 0.5), size=(640, 400)), {"type": "Image", "color": SOLID_PANEL, "cornerRadius": 28}],
         "children": [
             {
                 "name": "Title",
@@ -328,10 +328,23 @@ def rate_us():
                 "name": "Message",
                 "components": [
                     rect((0.5, 1), size=(560, 40), pos=(0, -104)),
-                    text("Tap a star to rate the game", size=SECONDARY, color="#d7def0"),
+                    text("Tap a star to rate the game", size=SECONDARY + 4, color="#d7def0"),
                 ],
             },
             *stars,
+            # The way out without an answer: a popup must never hold the game until rated.
+            button(
+                name="Not Now",
+                anchor=(0.5, 0),
+                pos=(0, 62),
+                size=(280, 72),
+                label="Not now",
+                label_size=30,
+                target=".",
+                component="RateUsManager",
+                action="NotNow",
+                primary=False,
+            ),
         ],
     }
     return {

@@ -55,6 +55,9 @@ public:
     virtual ~AdService();
 
     virtual void Initialize(const std::string& appKey, int adTypes, bool consent) = 0;
+    // The player's new consent answer, given after start-up. A service that collects nothing
+    // has nothing to change.
+    virtual void UpdateConsent(bool /*consent*/) {}
     // Null unregisters.
     virtual void SetBannerCallbacks(BannerCallbacks* listener) = 0;
     virtual void SetNonSkippableVideoCallbacks(NonSkippableVideoCallbacks* listener) = 0;

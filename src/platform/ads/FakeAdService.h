@@ -32,6 +32,7 @@ public:
 
     // What the game asked.
     std::vector<Init> initialized;
+    std::vector<bool> consentUpdates;
     std::vector<Shown> shown;
     std::vector<std::string> listenerOrder;
     std::vector<int> hidden;
@@ -43,6 +44,7 @@ public:
     void Initialize(const std::string& appKey, int adTypes, bool consent) override {
         initialized.push_back({appKey, adTypes, consent});
     }
+    void UpdateConsent(bool consent) override { consentUpdates.push_back(consent); }
     void SetBannerCallbacks(BannerCallbacks* listener) override {
         banner = listener;
         listenerOrder.push_back("banner");

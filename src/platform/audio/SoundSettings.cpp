@@ -1,6 +1,7 @@
 #include "platform/audio/SoundSettings.h"
 
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "platform/engine/Debug.h"
@@ -36,6 +37,19 @@ SoundSettings SoundSettings::Load() {
     s.volumePercent = ReadInt(kVolumeKey, 0, 100, s.volumePercent);
     s.muted = ReadInt(kMutedKey, 0, 1, s.muted ? 1 : 0) != 0;
     return s;
+}
+
+namespace {
+std::optional<SoundSettings> current;
+}  // namespace
+
+SoundSettings& SoundSettings::Current() {
+    if (!current) current = Load();
+    return *current;
+}
+
+void SoundSettings::Forget() {
+    current.reset();
 }
 
 void SoundSettings::SaveVolume() const {

@@ -36,12 +36,18 @@ SdlSystemShell& SdlSystemShell::Desktop() {
 }
 
 bool SdlSystemShell::OpenURL(const std::string& url) {
+#if SDL_VERSION_ATLEAST(2, 0, 14)
     if (SDL_OpenURL(url.c_str()) != 0) {
         Debug::LogError("Cannot open " + url + ": " + SDL_GetError());
         return false;
     }
     Debug::Log("Opened " + url);
     return true;
+#else
+    // SDL learnt to open URLs in 2.0.14: older ones can only say where the page is.
+    Debug::Log("This SDL cannot open pages; the address is " + url);
+    return false;
+#endif
 }
 
 bool SdlSystemShell::SetClipboardText(const std::string& text) {

@@ -160,7 +160,6 @@ struct SdlBackend::State {
     // Timing the benchmark: fixed frames, no vsync, no frame cap.
     const bool timing;
     SdlSession sdl;  // first in, last out: everything below draws or plays through it
-    SoundSettings sound;
     std::optional<FontFiles> fonts;
     std::unique_ptr<SdlRenderer> drawer;
     Input* input = nullptr;
@@ -223,7 +222,7 @@ void SdlBackend::State::OpenSound() {
     // Sound is not needed to play: without a card the game goes on silently.
     sdl.audio = std::make_unique<SdlAudioDevice>();
     sdl.audio->Open(engine.assets().root() / "sounds");
-    sound = SoundSettings::Load();
+    const SoundSettings& sound = SoundSettings::Current();
     AudioDevice* audio = sdl.audio.get();
     if (!window.soundLog.empty()) {
         sdl.soundLog = std::make_unique<AudioRequestLog>(*sdl.audio, window.soundLog,
@@ -331,6 +330,7 @@ void SdlBackend::State::Carry(WindowAction action, const SDL_Event& e) {
 }
 
 void SdlBackend::State::ToggleMute() {
+    SoundSettings& sound = SoundSettings::Current();
     sound.muted = !sound.muted;
     sound.SaveMuted();
     AudioDevice::Current().SetMuted(sound.muted);
