@@ -172,6 +172,7 @@ def world():
                     "BackgroundRenderer": ref("Sky", "GradientBackground"),
                     "LevelTileLength": 10,
                     "LevelDesignConfig": design,
+                    "Scenery": [ref("Outskirts")],
                 }
             ],
         },

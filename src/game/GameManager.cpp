@@ -81,8 +81,7 @@ void GameManager::Awake() {
     Game* game = Game::Instance();
     const Template* chosen = ChosenCharacter();
     auto* c = chosen ? chosen->root().GetComponent<BreakableCharacter>() : nullptr;
-    if (c && game && game->LevelController)
-        game->LevelController->LevelDesignConfig = c->LevelDesign;
+    if (c && game && game->LevelController) game->LevelController->SetDesign(c->LevelDesign);
 }
 
 void GameManager::Start() {
@@ -124,8 +123,7 @@ bool GameManager::RespawnCharacter() {
         if (CameraControl* cam = cameraControl.get()) cam->objectToFollow = character;
         if (LevelController* level = levelController.get()) level->character = character;
         Game* game = Game::Instance();
-        if (game && game->LevelController)
-            game->LevelController->LevelDesignConfig = c->LevelDesign;
+        if (game && game->LevelController) game->LevelController->SetDesign(c->LevelDesign);
     } else if (chosen) {
         Debug::LogError("GameManager: the character template has no BreakableCharacter");
     }
