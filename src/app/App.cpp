@@ -62,7 +62,13 @@ void OpenLog(const fs::path& folder) {
         Debug::LogError("Cannot write the log file " + log.string() + "; logging to stderr only.");
 }
 
+// The log file keeps every line; the terminal only what a player should act on.
+void ChooseTerminalLines(const AppOptions& o) {
+    Debug::SetStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
+}
+
 int RunJobs(const AppOptions& o, int argc, char** argv) {
+    ChooseTerminalLines(o);
     JobsOptions jobs;
     jobs.jobs = o.jobs;
     jobs.seed = o.seed ? *o.seed : std::random_device{}();
@@ -82,6 +88,7 @@ App::App(AppOptions options) : o_(std::move(options)) {}
 App::~App() = default;
 
 bool App::Start() {
+    ChooseTerminalLines(o_);
     if (o_.workerId >= 0) EndWithParent();
     if (std::optional<ShowScreen> shown = ShowScreen::Named(o_.show)) {
         show_ = std::make_unique<ShowScreen>(*shown);
@@ -219,7 +226,11 @@ void App::InstallProcessServices() {
         if (!remote.url.empty())
             Debug::Log("Recording or replaying: the remote settings are not fetched.");
         remote.url.clear();
-    }
+    } else if (remote.url.empty())
+        // The fetch still runs, and fails: said here so the failure below reads as expected.
+        Debug::Log(
+            "Remote settings are off (no URL is set): the fetch below fails by design, "
+            "and the shipped settings stay.");
     remote.dataFolder = dataWritable_ ? data_ : fs::path();
     processServices_.Install<RemoteConfigService>(
         std::make_unique<HttpRemoteConfigService>(remote));
