@@ -9,8 +9,10 @@
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "meta/DailyQuestsManager.h"
+#include "meta/MobileDevelopingKit.h"
 #include "meta/NicknamesGenerator.h"
 #include "meta/ScreenSwitch.h"
+#include "meta/Toast.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
@@ -51,8 +53,8 @@ void StartPlaying(GameManager& manager) {
 }  // namespace
 
 const std::vector<std::string>& ShowScreen::Names() {
-    static const std::vector<std::string> names = {"reward", "ladder-result", "shop",  "rate-us",
-                                                   "ads",    "failed",        "passed"};
+    static const std::vector<std::string> names = {
+        "reward", "ladder-result", "shop", "rate-us", "ads", "failed", "passed", "lobby", "share"};
     return names;
 }
 
@@ -68,7 +70,7 @@ void ShowScreen::PrepareAds(AdSettings& settings) {
     settings.fillRate = 1;
 }
 
-void ShowScreen::Apply(Engine&) {
+void ShowScreen::Apply(Engine& engine) {
     const long frame = frame_++;
     if (frame > 2) return;
     Game* game = Game::Instance();
@@ -80,7 +82,7 @@ void ShowScreen::Apply(Engine&) {
     if (frame == 0)
         SeedPlayer();
     else if (frame == 1)
-        Open();
+        Open(engine);
     else
         Hold();
 }
@@ -111,7 +113,7 @@ void ShowScreen::SeedPlayer() const {
     }
 }
 
-void ShowScreen::Open() const {
+void ShowScreen::Open(Engine& engine) const {
     GameManager& manager = *Game::Instance()->GameManager;
     switch (screen_) {
         case Screen::Reward:
@@ -140,6 +142,17 @@ void ShowScreen::Open() const {
         case Screen::Passed:
             StartPlaying(manager);
             if (LevelController* level = manager.levelController.get()) level->LevelPassed = true;
+            break;
+        case Screen::Lobby:
+            break;
+        case Screen::Share:
+            // The toast the Share button raises, without touching the machine's clipboard;
+            // held, since it hides itself after a moment.
+            if (auto* kit = engine.FindObjectOfType<MobileDevelopingKit>())
+                if (Toast* toast = kit->CopiedToast.get()) {
+                    toast->ShowTime = 86400;
+                    toast->Show(MobileDevelopingKit::kCopiedText);
+                }
             break;
     }
 }

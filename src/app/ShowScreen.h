@@ -16,7 +16,7 @@ struct AdSettings;
 // flow would take it down after its delay. The state lives only in the run's own store.
 class ShowScreen {
 public:
-    enum class Screen { Reward, LadderResult, Shop, RateUs, Ads, Failed, Passed };
+    enum class Screen { Reward, LadderResult, Shop, RateUs, Ads, Failed, Passed, Lobby, Share };
 
     static constexpr const char* kScene = "Main";
 
@@ -37,7 +37,7 @@ public:
 private:
     // Before any start step: what the scene builds from the profile sees the player's state.
     void SeedPlayer() const;
-    void Open() const;
+    void Open(Engine& engine) const;
     void Hold() const;
 
     Screen screen_;

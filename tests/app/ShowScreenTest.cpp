@@ -92,6 +92,8 @@ protected:
         add(ads->OnScreen() == AdType::Interstitial, "ads");
         add(Active("Failed"), "failed");
         add(Active("Passed"), "passed");
+        add(Active("Toast"), "share");
+        add(up.empty() && Active("Lobby"), "lobby");
         return up;
     }
     GameManager& Flow() const { return *Game::Instance()->GameManager; }
@@ -134,6 +136,12 @@ TEST_F(ShowScreenTest, EachScreenComesUpAloneAndStays) {
         {"ads", true, [] {}},
         {"failed", false, [this] { EXPECT_TRUE(Flow().character->IsDead); }},
         {"passed", false, [this] { EXPECT_EQ(Flow().LevelPassedText->text, "Level 7 passed"); }},
+        {"lobby", true, [this] { EXPECT_TRUE(Active("Lobby/Ladder")); }},
+        {"share", true,
+         [this] {
+             EXPECT_EQ(engine->Find("Toast/Text")->GetComponent<Text>()->text,
+                       "Copied to clipboard");
+         }},
     };
     ASSERT_EQ(std::size(cases), ShowScreen::Names().size());
     for (const Case& c : cases) {
@@ -204,7 +212,7 @@ TEST(ShowScreenRunTest, LeavesThePlayersDataAloneAndCleansUp) {
 }
 
 TEST(ShowScreenRunTest, AnUnknownScreenIsRejectedWithTheNames) {
-    Result run = RunGame("", "--show lobby --headless --frames 1");
+    Result run = RunGame("", "--show attic --headless --frames 1");
     EXPECT_NE(run.code, 0);
     for (const std::string& name : ShowScreen::Names())
         EXPECT_NE(run.output.find(name), std::string::npos) << name;

@@ -25,6 +25,26 @@ def rect(anchor_min, anchor_max=None, *, size=(0, 0), pos=(0, 0), pivot=None, or
     return r
 
 
+def pose(max_aspect, anchor_min, anchor_max=None, *, size=(0, 0), pos=(0, 0), pivot=(0.5, 0.5), scale=1):
+    """Where an element sits on screens no wider than `max_aspect` (width over height; 1 or
+    less is portrait), for a ShapeLayout; `scale` scales the element and all it holds."""
+    return {
+        "maxAspect": max_aspect,
+        "anchorMin": list(anchor_min),
+        "anchorMax": list(anchor_max or anchor_min),
+        "pivot": list(pivot),
+        "anchoredPosition": list(pos),
+        "sizeDelta": list(size),
+        "scale": scale,
+    }
+
+
+def shape_layout(*poses):
+    """The element's layouts for narrower screens, narrowest last in the call (listed
+    narrowest first for the game); on wider screens it keeps its own."""
+    return {"type": "ShapeLayout", "poses": sorted(poses, key=lambda p: p["maxAspect"])}
+
+
 def full(*, order=None):
     return rect((0, 0), (1, 1), order=order)
 

@@ -20,6 +20,7 @@ from scenegen.ui import (
 
 ROWS = 8
 LIVE_ROW = 31
+LIVE_SIZE = (440, 112 + ROWS * LIVE_ROW)
 RESULT_ROW = 38
 
 
@@ -55,7 +56,7 @@ def row(path, i, height, top, width, size):
     }
 
 
-def marker(name, top_row, rows, height, top, x, colour, width=110):
+def marker(name, top_row, rows, height, top, x, colour, width=118):
     """A bracket beside the prize places with what they are worth."""
     centre = top - (top_row + rows / 2) * height
     return {
@@ -74,7 +75,9 @@ def marker(name, top_row, rows, height, top, x, colour, width=110):
     }
 
 
-def entry():
+def entry(margin, layout):
+    """The live standings, `margin` from the right edge; `layout` is the lobby's ShapeLayout
+    for the panel on narrower screens."""
     path = "Lobby/Ladder"
     top = -92
     rows = [row(path, i, LIVE_ROW, top, 290, SECONDARY - 4) for i in range(ROWS)]
@@ -82,8 +85,9 @@ def entry():
         "name": "Ladder",
         "active": False,
         "components": [
-            rect((1, 0), size=(440, 112 + ROWS * LIVE_ROW), pos=(-28, 380), pivot=(1, 0.5)),
+            rect((1, 0), size=LIVE_SIZE, pos=(-margin, 380), pivot=(1, 0.5)),
             image(PANEL, radius=22),
+            layout,
             {
                 "type": "RankingManager",
                 "configuration": "settings/GameConfiguration",
