@@ -48,6 +48,7 @@ void StartPlaying(GameManager& manager) {
     SetActive(manager.LobbyScreen, false);
     SetActive(manager.LevelProgressScreen, true);
     manager.levelStartHandled = true;
+    PlayerProfile::IncreaseCurrentLevelTriesCount();
 }
 
 }  // namespace

@@ -7,7 +7,10 @@ TITLE, COUNTER, SECONDARY = 58, 36, 25
 INK = "#1d1530"
 GOLD = "#f5b83d"
 PANEL = "#121a30e8"
-SOLID_PANEL = "#121a30fa"  # popups over the game: nothing shows through
+SOLID_PANEL = "#121a30ff"
+# Screens no wider than this (width over height) are portrait: there the interface scale is
+# at its lowest (0.64 at 720x1280), and panels are scaled up so their type stays readable.
+PORTRAIT = 0.75  # popups over the game: nothing shows through
 
 
 def rect(anchor_min, anchor_max=None, *, size=(0, 0), pos=(0, 0), pivot=None, order=None):

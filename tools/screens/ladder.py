@@ -5,6 +5,7 @@ from scenegen.ui import (
     COUNTER,
     GOLD,
     PANEL,
+    PORTRAIT,
     SOLID_PANEL,
     SECONDARY,
     TITLE,
@@ -13,8 +14,10 @@ from scenegen.ui import (
     dim,
     full,
     image,
+    pose,
     pulse,
     rect,
+    shape_layout,
     text,
 )
 
@@ -149,6 +152,7 @@ def result_screen():
         "name": "Panel",
         "components": [
             rect((0.5, 0.5), size=(960, 130 + ROWS * RESULT_ROW), pos=(0, -12)),
+            shape_layout(pose(PORTRAIT, (0.5, 0.5), size=(960, 130 + ROWS * RESULT_ROW), pos=(0, -12), scale=1.15)),
             {"type": "Image", "color": SOLID_PANEL, "cornerRadius": 28},
         ],
         "children": [

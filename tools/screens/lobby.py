@@ -3,6 +3,7 @@ quests on the left and the daily ladder on the right, clear of the character on 
 from scenegen.refs import ref
 from screens import ladder, shop
 from scenegen.ui import (
+    PORTRAIT,
     COUNTER,
     GOLD,
     PANEL,
@@ -23,7 +24,7 @@ from scenegen.ui import (
 # level and the quests the floor below, scaled so the smallest line (18 design pixels) is 16
 # window pixels or more where the interface scale is at its lowest (0.64 at 720x1280).
 NARROW, NARROW_SCALE, NARROW_MARGIN = 1.5, 0.85, 20
-PORTRAIT, PORTRAIT_SCALE = 0.75, 1.4
+PORTRAIT_SCALE = 1.4
 SIDE_MARGIN = 28
 
 ROW_HEIGHT = 78
