@@ -378,7 +378,7 @@ def character(c):
             {
                 "type": "FlipCounter",
                 "target": ref("TorsoUpper"),
-                "CoinLabelPrefab": "templates/effects/coin_label",
+                "CoinLabelPrefab": "templates/effects/flip_label",
                 "VFXPrefab": "templates/effects/flip_burst",
             },
         ],

@@ -200,6 +200,7 @@ def world():
                     "BackgroundRenderer": ref("Sky", "GradientBackground"),
                     "LevelTileLength": 10,
                     "LevelDesignConfig": design,
+                    "Scenery": [ref("Outskirts")],
                 }
             ],
         },
@@ -245,6 +246,9 @@ def game_manager():
                 "LevelPassedScreen": ref("Passed"),
                 "levelPassedBlinkPanel": ref("Finish Flash", "BlinkPanel"),
                 "LevelPassedText": ref("Passed/Title", "Text"),
+                "PassedCoinsCounter": ref("Passed/Coins/Number", "CoinsAnimatedCounter"),
+                "PassedFlipsCounter": ref("Passed/Flips/Number", "CoinsAnimatedCounter"),
+                "PassedTriesCounter": ref("Passed/Tries/Number", "CoinsAnimatedCounter"),
                 "questManager": ref("Lobby/Quests", "DailyQuestsManager"),
                 "rewardGiver": ref("Reward", "RewardGiver"),
                 "RatingEvent": ref("Lobby/Ladder", "RankingManager"),

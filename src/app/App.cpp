@@ -77,7 +77,13 @@ bool SceneInsideAssets(const fs::path& assets, const std::string& scene) {
     return inFolder == folder.end() && inFile != file.end();
 }
 
+// The log file keeps every line; the terminal only what a player should act on.
+void ChooseTerminalLines(const AppOptions& o) {
+    Debug::SetStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
+}
+
 int RunJobs(const AppOptions& o, int argc, char** argv) {
+    ChooseTerminalLines(o);
     JobsOptions jobs;
     jobs.jobs = o.jobs;
     jobs.seed = o.seed ? *o.seed : std::random_device{}();
@@ -97,6 +103,7 @@ App::App(AppOptions options) : o_(std::move(options)) {}
 App::~App() = default;
 
 bool App::Start() {
+    ChooseTerminalLines(o_);
     if (o_.workerId >= 0) EndWithParent();
     if (std::optional<ShowScreen> shown = ShowScreen::Named(o_.show)) {
         show_ = std::make_unique<ShowScreen>(*shown);
@@ -246,7 +253,11 @@ void App::InstallProcessServices() {
         if (!remote.url.empty())
             Debug::Log("Recording or replaying: the remote settings are not fetched.");
         remote.url.clear();
-    }
+    } else if (remote.url.empty())
+        // The fetch still runs, and fails: said here so the failure below reads as expected.
+        Debug::Log(
+            "Remote settings are off (no URL is set): the fetch below fails by design, "
+            "and the shipped settings stay.");
     remote.dataFolder = dataWritable_ ? data_ : fs::path();
     processServices_.Install<RemoteConfigService>(
         std::make_unique<HttpRemoteConfigService>(remote));

@@ -131,6 +131,9 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir,
                    "Folder of the player's saved state (default $XDG_DATA_HOME/tumblewick)");
     cli.add_flag("--headless", o.headless, "No window: fixed frame time, as fast as possible");
+    cli.add_flag("--verbose", o.verbose,
+                 "Print every log line to the terminal, not only warnings and errors (the log "
+                 "file in the data folder keeps them all)");
     cli.add_option("--frames", o.frames, "Run this many frames (at least 1), then exit cleanly")
         ->check(WholeNumber(1, 1000000000));
     uint64_t seed = 0;

@@ -17,6 +17,8 @@ struct AppOptions {
     bool headless = false;
     bool checkAssets = false;
     bool printTypes = false;
+    // Every log line on the terminal, not only warnings and errors (the log file has all).
+    bool verbose = false;
     int frames = 0;
     // Unset: a fresh seed from the system.
     std::optional<uint64_t> seed;

@@ -11,9 +11,11 @@
 #include "game/PausePanel.h"
 #include "game/loading.h"
 #include "meta/DailyQuestsManager.h"
+#include "meta/MobileDevelopingKit.h"
 #include "meta/NicknamesGenerator.h"
 #include "meta/ScreenSwitch.h"
 #include "meta/SettingsPanel.h"
+#include "meta/Toast.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Debug.h"
@@ -50,14 +52,16 @@ void StartPlaying(GameManager& manager) {
     SetActive(manager.LobbyScreen, false);
     SetActive(manager.LevelProgressScreen, true);
     manager.levelStartHandled = true;
+    PlayerProfile::IncreaseCurrentLevelTriesCount();
 }
 
 }  // namespace
 
 const std::vector<std::string>& ShowScreen::Names() {
     static const std::vector<std::string> names = {
-        "reward", "ladder-result", "shop",    "rate-us", "ads",      "failed",      "passed",
-        "lobby",  "first-lobby",   "playing", "pause",   "settings", "how-to-play", "consent"};
+        "reward", "ladder-result", "shop",        "rate-us",     "ads",
+        "failed", "passed",        "lobby",       "first-lobby", "playing",
+        "pause",  "settings",      "how-to-play", "consent",     "share"};
     return names;
 }
 
@@ -172,6 +176,15 @@ void ShowScreen::Open(Engine& engine) const {
                 settings->Open();
                 if (screen_ == Screen::HowToPlay) settings->OpenHowToPlay();
             }
+            break;
+        case Screen::Share:
+            // The toast the Share button raises, without touching the machine's clipboard;
+            // held, since it hides itself after a moment.
+            if (auto* kit = engine.FindObjectOfType<MobileDevelopingKit>())
+                if (Toast* toast = kit->CopiedToast.get()) {
+                    toast->ShowTime = 86400;
+                    toast->Show(MobileDevelopingKit::kCopiedText);
+                }
             break;
     }
 }

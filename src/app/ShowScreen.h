@@ -31,6 +31,7 @@ public:
         Settings,
         HowToPlay,
         Consent,
+        Share,
     };
 
     static constexpr const char* kScene = "Main";

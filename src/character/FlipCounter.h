@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 
@@ -18,6 +20,10 @@ public:
     void Update() override;
     // Flips counted so far (state dumps, tests).
     int flips() const { return flipCounts; }
+    // Flips since the rope last held on: the label names a second one in a jump.
+    int flipsThisJump() const { return jumpFlips; }
+    // What the label of the n-th flip of one jump says.
+    static std::string LabelText(int flipOfJump);
 
 private:
     void NewFlip();
@@ -28,6 +34,7 @@ private:
     // Signed and unbounded, so turns back and forth cancel.
     float accumRotationZ = 0;
     int flipCounts = 0;
+    int jumpFlips = 0;
 };
 
 }  // namespace tw

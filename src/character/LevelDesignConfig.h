@@ -16,6 +16,8 @@ struct LevelDesignConfig {
     Color SawColor{255, 255, 255, 255};
     Color BackgroundTop{0.09f, 0.13f, 0.25f, 1};
     Color BackgroundBottom{0.28f, 0.19f, 0.37f, 1};
+
+    bool operator==(const LevelDesignConfig&) const = default;
 };
 
 // Written in templates as an object: {"RocksColorTop": "#rrggbb", ...}.

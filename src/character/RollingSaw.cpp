@@ -34,8 +34,11 @@ void RollingSaw::Start() {
     originalPosition = transform().position().xy();
     // Without a level controller the saw keeps the tint of its template.
     const LevelDesignConfig* design = PlayedLevel::Current().Design();
-    if (!design) return;
-    if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->color = design->SawColor;
+    if (design) Paint(*design);
+}
+
+void RollingSaw::Paint(const LevelDesignConfig& design) {
+    if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->color = design.SawColor;
 }
 
 void RollingSaw::Update() {

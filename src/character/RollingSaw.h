@@ -5,6 +5,8 @@
 
 namespace tw {
 
+struct LevelDesignConfig;
+
 // A spinning saw blade that may shuttle along MoveVector; a burning character smashes its
 // picture on contact (its hurting part and its shape stay).
 class RollingSaw : public Component {
@@ -24,6 +26,7 @@ public:
     void OnCollisionEnter2D(const Collision2D& collision) override;
 
     void DestroyByAbility();
+    void Paint(const LevelDesignConfig& design);
     bool destroyed() const { return isDestroyed; }
 
 private:

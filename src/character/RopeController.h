@@ -26,6 +26,8 @@ public:
     static void Reflect(TypeBuilder<RopeController>& b);
     void Start() override;
     void FixedUpdate() override;
+    // Whether the rope holds on to the rock: a jump lasts from a release to the next catch.
+    bool Hooked() const { return achorFixed; }
 
 private:
     bool IsPointerOverUIObject(Vec2 touchPosition);

@@ -1,11 +1,15 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
+
 #include "character/BreakableCharacter.h"
 #include "character/CameraControl.h"
+#include "character/FlipCounter.h"
 #include "character/RopeController.h"
 #include "effects/BlinkPanel.h"
 #include "game/Game.h"
 #include "game/LevelController.h"
+#include "meta/CoinsCounter.h"
 #include "meta/DailyQuestsManager.h"
 #include "meta/RankingManager.h"
 #include "meta/RatingEventRewardGiver.h"
@@ -65,6 +69,9 @@ void GameManager::Reflect(TypeBuilder<GameManager>& b) {
         .Field("LevelPassedScreen", &GameManager::LevelPassedScreen)
         .Field("levelPassedBlinkPanel", &GameManager::levelPassedBlinkPanel)
         .Field("LevelPassedText", &GameManager::LevelPassedText)
+        .Field("PassedCoinsCounter", &GameManager::PassedCoinsCounter)
+        .Field("PassedFlipsCounter", &GameManager::PassedFlipsCounter)
+        .Field("PassedTriesCounter", &GameManager::PassedTriesCounter)
         .Field("CharacterPrefabs", &GameManager::CharacterPrefabs)
         .Field("character", &GameManager::character)
         .Action("ReleaseReward", &GameManager::ReleaseReward)
@@ -81,8 +88,7 @@ void GameManager::Awake() {
     Game* game = Game::Instance();
     const Template* chosen = ChosenCharacter();
     auto* c = chosen ? chosen->root().GetComponent<BreakableCharacter>() : nullptr;
-    if (c && game && game->LevelController)
-        game->LevelController->LevelDesignConfig = c->LevelDesign;
+    if (c && game && game->LevelController) game->LevelController->SetDesign(c->LevelDesign);
 }
 
 void GameManager::Start() {
@@ -118,14 +124,14 @@ bool GameManager::RespawnCharacter() {
         GameObject* object = engine().Instantiate(*chosen);
         character = object->GetComponent<BreakableCharacter>();
     }
+    tryStartCoins = PlayerProfile::Coins();
     if (BreakableCharacter* c = character.get()) {
         c->cameraControl = cameraControl;
         c->blinkPanel = damageBlinkPanel;
         if (CameraControl* cam = cameraControl.get()) cam->objectToFollow = character;
         if (LevelController* level = levelController.get()) level->character = character;
         Game* game = Game::Instance();
-        if (game && game->LevelController)
-            game->LevelController->LevelDesignConfig = c->LevelDesign;
+        if (game && game->LevelController) game->LevelController->SetDesign(c->LevelDesign);
     } else if (chosen) {
         Debug::LogError("GameManager: the character template has no BreakableCharacter");
     }
@@ -208,6 +214,8 @@ void GameManager::HandlePassedLevel(float dt) {
     if (c && c->Rope) c->Rope->controlByPlayer = false;
     Write(LevelPassedText, "Level " + LevelNumber(1) + " passed");
     if (!blinked) {
+        // Before the difficulty's update, which starts the next level's tries at 0.
+        ShowPassedFigures(c);
         Show(LevelPassedScreen, true);
         UpdatePlayerPerformanceByCompletedLevel();
         PlayerProfile::SetLevelsCompletedInLastRankingEvent(
@@ -237,6 +245,16 @@ void GameManager::HandlePassedLevel(float dt) {
     LoadNextLevel();
     Show(LobbyScreen, true);
     Show(LevelProgressScreen, false);
+}
+
+void GameManager::ShowPassedFigures(BreakableCharacter* c) {
+    auto set = [](const Ref<CoinsAnimatedCounter>& counter, int amount) {
+        if (CoinsAnimatedCounter* k = counter.get()) k->Amount = std::max(0, amount);
+    };
+    set(PassedCoinsCounter, PlayerProfile::Coins() - tryStartCoins);
+    const FlipCounter* flips = c ? c->GetComponent<FlipCounter>() : nullptr;
+    set(PassedFlipsCounter, flips ? flips->flips() : 0);
+    set(PassedTriesCounter, PlayerProfile::CurrentLevelTriesCount());
 }
 
 void GameManager::LoadNextLevel() {

@@ -11,6 +11,7 @@ namespace tw {
 class BlinkPanel;
 class BreakableCharacter;
 class CameraControl;
+class CoinsAnimatedCounter;
 class DailyQuestsManager;
 class GameConfiguration;
 class Image;
@@ -65,6 +66,13 @@ public:
     // pass however long the passed screen stays.
     bool blinked = false;
     Ref<Text> LevelPassedText;
+    // The passed screen's figures of the try that passed, counting up as it shows: the coins
+    // it earned (pickups and flips), its flips, and the tries the level took.
+    Ref<CoinsAnimatedCounter> PassedCoinsCounter;
+    Ref<CoinsAnimatedCounter> PassedFlipsCounter;
+    Ref<CoinsAnimatedCounter> PassedTriesCounter;
+    // The balance when the live character was made: what the passed screen counts from.
+    int tryStartCoins = 0;
     float nextLevelDelay = kNextLevelDelay;
     std::vector<TemplateRef> CharacterPrefabs;
     float respawnDelay = kRespawnDelay;
@@ -129,6 +137,7 @@ private:
     void CheckLevelStart();
     void HandleDeath(float dt);
     void HandlePassedLevel(float dt);
+    void ShowPassedFigures(BreakableCharacter* c);
 };
 
 }  // namespace tw

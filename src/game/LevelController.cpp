@@ -5,7 +5,9 @@
 
 #include "character/BreakableCharacter.h"
 #include "character/PlayedLevel.h"
+#include "character/RollingSaw.h"
 #include "game/LevelTile.h"
+#include "game/RockPainter.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
@@ -27,6 +29,7 @@ void LevelController::Reflect(TypeBuilder<LevelController>& b) {
         .Field("LevelTileLength", &LevelController::LevelTileLength)
         .Field("Canvas", &LevelController::Canvas)
         .Field("LevelDesignConfig", &LevelController::LevelDesignConfig)
+        .Field("Scenery", &LevelController::Scenery)
         // Measures progress before the session flow reads it in the same frame.
         .ExecutionOrder(-30);
 }
@@ -84,6 +87,27 @@ void LevelController::LoadCurrentLevel() {
     } else {
         Debug::LogError("LevelController: no finish line to place");
     }
+}
+
+void LevelController::SetDesign(const tw::LevelDesignConfig& design) {
+    if (design == LevelDesignConfig) return;
+    LevelDesignConfig = design;
+    PaintDesign();
+}
+
+void LevelController::PaintDesign() {
+    const tw::LevelDesignConfig& design = LevelDesignConfig;
+    if (GradientBackground* sky = BackgroundRenderer.get()) {
+        sky->topColor = design.BackgroundTop;
+        sky->bottomColor = design.BackgroundBottom;
+    }
+    auto paint = [&](GameObject* o) {
+        if (!o) return;
+        for (RockPainter* rock : o->GetComponentsInChildren<RockPainter>()) rock->Paint(design);
+        for (RollingSaw* saw : o->GetComponentsInChildren<RollingSaw>()) saw->Paint(design);
+    };
+    for (Ref<GameObject>& tile : levelsLoaded) paint(tile.get());
+    for (Ref<GameObject>& scenery : Scenery) paint(scenery.get());
 }
 
 void LevelController::LoadNextLevel() {

@@ -34,7 +34,10 @@ public:
     float LevelProgress = 0;
     bool LevelPassed = false;
     Ref<GameObject> Canvas;
+    // The look in play; SetDesign changes it and repaints what it colours.
     tw::LevelDesignConfig LevelDesignConfig;
+    // Painted by the design besides the tiles: the rock beyond the level's ends.
+    std::vector<Ref<GameObject>> Scenery;
     std::vector<LevelsConfig> levelsConfig;
     std::vector<Ref<GameObject>> levelsLoaded;
     int currentLevelComplexity = 0;
@@ -49,6 +52,10 @@ public:
     void Update() override;
 
     void LoadCurrentLevel();
+    // A new look repaints the sky, the live tiles' rock and saws and the scenery at once: a
+    // character chosen in the lobby must not leave the old colours standing until a restart.
+    void SetDesign(const tw::LevelDesignConfig& design);
+    void PaintDesign();
     void LoadNextLevel();
     void ResetLevel();
     std::vector<TemplateRef> GenerateRandomLevelTiles();

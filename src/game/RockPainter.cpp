@@ -12,10 +12,12 @@ void RockPainter::Reflect(TypeBuilder<RockPainter>& b) {
 
 void RockPainter::Start() {
     const tw::LevelDesignConfig* design = PlayedLevel::Current().Design();
-    if (!design) return;
+    if (design) Paint(*design);
+}
+
+void RockPainter::Paint(const LevelDesignConfig& design) {
     if (auto* sprite = GetComponent<SpriteRenderer>())
-        sprite->color =
-            Place == RockPlace::Bottom ? design->RocksColorBottom : design->RocksColorTop;
+        sprite->color = Place == RockPlace::Bottom ? design.RocksColorBottom : design.RocksColorTop;
 }
 
 }  // namespace tw

@@ -5,6 +5,8 @@
 
 namespace tw {
 
+struct LevelDesignConfig;
+
 enum class RockPlace { Top = 0, Bottom = 1 };
 
 // Tints the rock's sprite with the current level's top or bottom rock colour.
@@ -14,6 +16,7 @@ public:
 
     static void Reflect(TypeBuilder<RockPainter>& b);
     void Start() override;
+    void Paint(const LevelDesignConfig& design);
 };
 
 }  // namespace tw

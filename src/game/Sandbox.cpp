@@ -49,8 +49,7 @@ void Sandbox::Spawn() {
     if (cameraControl) cameraControl->objectToFollow = character_;
     if (Game* game = Game::Instance()) {
         if (game->GameManager) game->GameManager->character = character_;
-        if (game->LevelController)
-            game->LevelController->LevelDesignConfig = character_->LevelDesign;
+        if (game->LevelController) game->LevelController->SetDesign(character_->LevelDesign);
     }
 }
 

@@ -78,11 +78,33 @@ TEST_F(AppTest, HeadlessRunGoesThroughStartUpToConsentThenToTheMainScene) {
 
     // A tester seeds the answer with the sqlite3 tool; the game reads it and plays.
     Exec(data / "prefs.db", "INSERT OR REPLACE INTO prefs VALUES ('result_gdpr', 1)");
-    Result second = RunGame("--headless --frames 600 --data-dir " + data.string());
+    Result second = RunGame("--headless --verbose --frames 600 --data-dir " + data.string());
     EXPECT_EQ(second.code, 0) << second.output;
     EXPECT_NE(second.output.find("Loading scene Main."), std::string::npos) << second.output;
     EXPECT_EQ(QueryInt(data / "prefs.db", "SELECT value FROM prefs WHERE key = 'result_gdpr'"), 1);
     EXPECT_NE(second.output.find("seed "), std::string::npos);
+}
+
+// Without a remote settings URL the fetch runs and fails, as on every start (when its answer
+// lands depends on the worker thread, so only the lines of the start itself are looked for):
+// the log file has them word for word with one saying why the fetch fails, the terminal none.
+TEST_F(AppTest, TheTerminalShowsOnlyWarningsAndErrorsUnlessVerbose) {
+    fs::create_directories(data);
+    Exec(data / "prefs.db", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value)");
+    Exec(data / "prefs.db", "INSERT INTO prefs VALUES ('result_gdpr', 1)");
+    const char* lines[] = {"Remote settings are off (no URL is set)", "Ads: desktop house ads",
+                           "Loading scene Main.", "seed "};
+    Result quiet = RunGame("--headless --frames 120 --data-dir " + data.string());
+    EXPECT_EQ(quiet.code, 0) << quiet.output;
+    EXPECT_EQ(quiet.output, "");
+    std::string log = ReadFile(data / "tumblewick.log");
+    for (const char* line : lines)
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+
+    Result verbose = RunGame("--headless --verbose --frames 120 --data-dir " + data.string());
+    EXPECT_EQ(verbose.code, 0) << verbose.output;
+    for (const char* line : lines)
+        EXPECT_NE(verbose.output.find(line), std::string::npos) << line << "\n" << verbose.output;
 }
 
 TEST_F(AppTest, TheAssetCheckPassesShippedDataAndNamesBrokenFiles) {

@@ -56,7 +56,8 @@ protected:
     Result Play(const fs::path& binary, const std::string& args = "") {
         static int run = 0;
         fs::path data = root / ("data" + std::to_string(++run));
-        return Shell(root / "elsewhere", "'" + binary.string() + "' --headless --frames 30 " +
+        return Shell(root / "elsewhere", "'" + binary.string() +
+                                             "' --headless --verbose --frames 30 " +
                                              "--data-dir '" + data.string() + "' " + args);
     }
 

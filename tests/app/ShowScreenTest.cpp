@@ -98,6 +98,8 @@ protected:
         add(Active("Pause"), "pause");
         add(Active("Settings") && !Active("Settings/Panel/How To Play"), "settings");
         add(Active("Settings/Panel/How To Play"), "how-to-play");
+        add(Active("Toast"), "share");
+        add(up.empty() && Active("Lobby"), "lobby");
         return up;
     }
     GameManager& Flow() const { return *Game::Instance()->GameManager; }
@@ -144,19 +146,24 @@ TEST_F(ShowScreenTest, EachScreenComesUpAloneAndStays) {
         {"lobby", true,
          [this] {
              EXPECT_EQ(engine->Find("Lobby/Hint")->GetComponent<Text>()->text, "Tap to start");
-         },
-         ""},
+             EXPECT_TRUE(Active("Lobby/Ladder"));
+         }},
         {"first-lobby", true,
          [this] {
              EXPECT_EQ(engine->Find("Lobby/Hint")->GetComponent<Text>()->text,
                        "Hold to swing, let go to fly");
          },
-         ""},
+         "lobby"},
         {"playing", false, [this] { EXPECT_TRUE(Active("Playing/Pause Button")); }},
         {"pause", false, [this] { EXPECT_EQ(engine->time().timeScale(), 0.0f); }},
         {"settings", true, [] {}},
         {"how-to-play", true, [] {}},
         {"consent", false, [] {}},
+        {"share", true,
+         [this] {
+             EXPECT_EQ(engine->Find("Toast/Text")->GetComponent<Text>()->text,
+                       "Copied to clipboard");
+         }},
     };
     ASSERT_EQ(std::size(cases), ShowScreen::Names().size());
     for (const Case& c : cases) {

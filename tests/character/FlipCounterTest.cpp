@@ -163,7 +163,25 @@ TEST_F(FlipCounterTest, FlipsOfAFallingTorsoAfterDeathStillPay) {
     EXPECT_EQ(Spawned("Burst").size(), 2u);
 }
 
-// The shipped character's "+1": while the torso tumbles on and drifts away, the label
+// The flips of one jump (no rope holding on between them) are named, each label larger than
+// the one before, and the count pays a coin each as ever.
+TEST_F(FlipCounterTest, ASecondFlipInOneJumpIsADoubleFlip) {
+    Turn(725);
+    std::vector<GameObject*> labels = Spawned("CoinLabel");
+    ASSERT_EQ(labels.size(), 2u);
+    TextMesh* first = labels[0]->GetComponent<TextMesh>();
+    TextMesh* second = labels[1]->GetComponent<TextMesh>();
+    EXPECT_EQ(first->text, "Flip! +1");
+    EXPECT_EQ(second->text, "Double flip! +1");
+    EXPECT_GT(second->characterSize, first->characterSize);
+    EXPECT_EQ(body->GetComponent<FlipCounter>()->flipsThisJump(), 2);
+    EXPECT_EQ(PlayerProfile::Coins(), coinsBefore + 2);
+    const std::pair<int, const char*> names[] = {
+        {1, "Flip! +1"}, {2, "Double flip! +1"}, {3, "Triple flip! +1"}, {5, "5 flips! +1"}};
+    for (const auto& [n, text] : names) EXPECT_EQ(FlipCounter::LabelText(n), text) << n;
+}
+
+// The shipped character's flip label: while the torso tumbles on and drifts away, the label
 // stays upright over the spot of the flip, rises there and fades out before it goes.
 TEST_F(FlipCounterTest, TheShippedLabelRisesAndFadesWhereTheFlipWasMade) {
     engine.Destroy(body);
@@ -188,9 +206,10 @@ TEST_F(FlipCounterTest, TheShippedLabelRisesAndFadesWhereTheFlipWasMade) {
     for (int i = 0; i < 40 && !label; ++i) {
         drive();
         for (TextMesh* t : hero->GetComponentsInChildren<TextMesh>())
-            if (t->gameObject().name() == "CoinLabel") label = t;
+            if (t->gameObject().name() == "FlipLabel") label = t;
     }
     ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "Flip! +1");
     Ref<GameObject> shown = &label->gameObject();
     const Vec3 start = shown->transform().position();
     const float alpha = label->color.a;

@@ -58,8 +58,8 @@ protected:
             return R"({"name": ")" + name + "\"" + extra + R"(, "components": [
             {"type": "BreakableCharacter", "Name": ")" +
                    name + R"(", "Rope": "Body", "objectToCameraFollow": "Body",
-             "LevelDesign": {"RocksColorBottom": "#336699", "BackgroundTop": ")" +
-                   sky + R"("}}],
+             "LevelDesign": {"RocksColorBottom": "#336699", "RocksColorTop": ")" +
+                   sky + R"(", "BackgroundTop": ")" + sky + R"("}}],
             "children": [{"name": "Body", "components": [
               {"type": "Rigidbody2D", "gravityScale": 0}, {"type": "CircleCollider2D", "radius": 0.3},
               {"type": "SpringJoint2D", "frequency": 1}, {"type": "LineRenderer"},

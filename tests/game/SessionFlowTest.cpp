@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "character/FlipCounter.h"
 #include "game/LevelFixture.h"
+#include "meta/CoinsCounter.h"
+#include "meta/MetaTypes.h"
 #include "platform/device/VibrationDevice.h"
 #include "services/Vibrator.h"
 
@@ -13,6 +16,7 @@ class SessionFlowTest : public test::LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
+        RegisterMetaTypes();
         VibrationDevice::Install(&vibrations);
         Vibrator::ResetInstanceForTesting();
         PlayerProfile::SetDefaultCharacterName("Hero");
@@ -146,6 +150,47 @@ TEST_F(SessionFlowTest, ADeathIsReportedOnceAndTheSameTilesComeBackWithANewChara
     EXPECT_EQ(PlayerProfile::LevelsFailedCount(), 1);  // tries - 1
     EXPECT_EQ(PlayerProfile::LevelsPassedCount(), 1);
     EXPECT_EQ(PlayerProfile::LevelsPlayedAfterAd(), 2);
+}
+
+// The passed screen counts up what the try that passed earned: the coins since its character
+// came (pickups and flips alike; the dead try's do not count), its flips, and the tries.
+TEST_F(SessionFlowTest, ThePassedScreenCountsUpTheTrysCoinsFlipsAndTries) {
+    CoinsAnimatedCounter* counters[3];
+    for (int i = 0; i < 3; ++i) {
+        counters[i] = Label(passed, "Figure")->gameObject().AddComponent<CoinsAnimatedCounter>();
+        counters[i]->CountTime = 0.5f;
+    }
+    manager->PassedCoinsCounter = counters[0];
+    manager->PassedFlipsCounter = counters[1];
+    manager->PassedTriesCounter = counters[2];
+    StartPlaying();
+    PlayerProfile::SetCoins(PlayerProfile::Coins() + 5);  // earned by a try that dies
+    Character()->PassDamage(1000);
+    engine.RunFrames(64, kFrame);
+    ASSERT_EQ(Screens(), "1000");
+
+    const int coins = PlayerProfile::Coins();
+    auto* flips = Character()->gameObject().AddComponent<FlipCounter>();
+    flips->target = Body();
+    StartPlaying();
+    PlayerProfile::SetCoins(PlayerProfile::Coins() + 3);  // three coins picked up
+    for (int i = 0; i < 37; ++i) {  // and one turn of the body, which pays one more
+        Body()->transform().Rotate(10);
+        engine.Frame(kFrame);
+    }
+    ASSERT_EQ(flips->flips(), 1);
+    MoveTo(36);
+    engine.Frame(kFrame);
+    ASSERT_EQ(Screens(), "0001");
+    EXPECT_EQ(counters[0]->Amount, PlayerProfile::Coins() - coins);
+    EXPECT_EQ(counters[0]->Amount, 4);
+    EXPECT_EQ(counters[1]->Amount, 1);
+    EXPECT_EQ(counters[2]->Amount, 2);
+    engine.Frame(kFrame);
+    EXPECT_LT(counters[0]->counter, 4);  // counting up
+    engine.RunFrames(20, kFrame);
+    EXPECT_EQ(counters[0]->GetComponent<Text>()->text, "4");
+    EXPECT_EQ(counters[2]->GetComponent<Text>()->text, "2");
 }
 
 TEST_F(SessionFlowTest, ADeathAfterTheFinishLineIsHandledAlongsideThePass) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/LevelFixture.h"
+#include "game/RockPainter.h"
 #include "meta/MetaTypes.h"
 #include "meta/RateUsManager.h"
 #include "meta/ShopManager.h"
@@ -250,6 +251,39 @@ TEST_F(ShopFlowTest, ACharacterChosenMidLevelReplacesTheLiveOneOnARebuiltLevel) 
     EXPECT_EQ(level->levelsLoaded.size(), 5u);
     EXPECT_TRUE(Selected(1));
     EXPECT_FALSE(Selected(0));
+}
+
+// A character chosen in the lobby repaints at once what the level's look colours: the sky
+// and the rock beyond the level's ends (which, unlike the tiles, is never built again),
+// whether the level is rebuilt or only the character replaced.
+TEST_F(ShopFlowTest, AChosenCharacterRepaintsTheSkyAndTheScenery) {
+    for (bool rebuild : {true, false}) {
+        SCOPED_TRACE(rebuild ? "rebuilt level" : "character replaced");
+        PlayerProfile::SetDefaultCharacterName("Hero");
+        manager->RespawnCharacter();
+        GameObject* outskirts = engine.CreateGameObject("Outskirts");
+        auto* rock = engine.CreateGameObject("Rock", outskirts)->AddComponent<SpriteRenderer>();
+        rock->gameObject().AddComponent<RockPainter>()->Place = RockPlace::Top;
+        level->Scenery = {outskirts};
+        AddShop();
+        engine.Frame(kFrame);
+        const Color hero = Character()->LevelDesign.RocksColorTop;
+        ASSERT_EQ(rock->color, hero);
+
+        ShopProduct* other = shop->stuffToBuyList.at(1)->StuffProduct.get();
+        if (rebuild)
+            other->ToggleProduct();
+        else
+            other->EnableProduct();
+        engine.Frame(kFrame);
+        const LevelDesignConfig& design = Character()->LevelDesign;
+        ASSERT_NE(design.RocksColorTop, hero);
+        EXPECT_EQ(rock->color, design.RocksColorTop);
+        EXPECT_EQ(sky->topColor, design.BackgroundTop);
+        engine.Destroy(outskirts);
+        engine.Destroy(&shop->gameObject());
+        engine.Frame(kFrame);
+    }
 }
 
 // A stored name no template has: the flow plays the first template, and the shop marks

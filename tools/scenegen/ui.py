@@ -7,7 +7,10 @@ TITLE, COUNTER, SECONDARY = 58, 36, 25
 INK = "#1d1530"
 GOLD = "#f5b83d"
 PANEL = "#121a30e8"
-SOLID_PANEL = "#121a30fa"  # popups over the game: nothing shows through
+SOLID_PANEL = "#121a30ff"
+# Screens no wider than this (width over height) are portrait: there the interface scale is
+# at its lowest (0.64 at 720x1280), and panels are scaled up so their type stays readable.
+PORTRAIT = 0.75  # popups over the game: nothing shows through
 
 
 def rect(anchor_min, anchor_max=None, *, size=(0, 0), pos=(0, 0), pivot=None, order=None):
@@ -23,6 +26,26 @@ def rect(anchor_min, anchor_max=None, *, size=(0, 0), pos=(0, 0), pivot=None, or
     if order is not None:
         r["sortingOrder"] = order
     return r
+
+
+def pose(max_aspect, anchor_min, anchor_max=None, *, size=(0, 0), pos=(0, 0), pivot=(0.5, 0.5), scale=1):
+    """Where an element sits on screens no wider than `max_aspect` (width over height; 1 or
+    less is portrait), for a ShapeLayout; `scale` scales the element and all it holds."""
+    return {
+        "maxAspect": max_aspect,
+        "anchorMin": list(anchor_min),
+        "anchorMax": list(anchor_max or anchor_min),
+        "pivot": list(pivot),
+        "anchoredPosition": list(pos),
+        "sizeDelta": list(size),
+        "scale": scale,
+    }
+
+
+def shape_layout(*poses):
+    """The element's layouts for narrower screens, narrowest last in the call (listed
+    narrowest first for the game); on wider screens it keeps its own."""
+    return {"type": "ShapeLayout", "poses": sorted(poses, key=lambda p: p["maxAspect"])}
 
 
 def full(*, order=None):

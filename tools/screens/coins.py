@@ -1,4 +1,4 @@
-"""The coin balance, top right, on every screen. The amount pulses about its right edge, so
+"""The coin balance, top right, on every screen and over their shades. The amount pulses about its right edge, so
 it grows away from the icon."""
 from scenegen.ui import COUNTER, coin_icon, rect, text
 
@@ -7,7 +7,9 @@ def build():
     return [
         {
             "name": "Coins",
-            "components": [rect((1, 1), size=(200, 56), pos=(-28, -26), pivot=(1, 1), order=15)],
+            # Above every screen's shade and the popups': the coins of a payout land on a
+            # balance the player can see count up.
+            "components": [rect((1, 1), size=(200, 56), pos=(-28, -26), pivot=(1, 1), order=60)],
             "children": [
                 coin_icon(name="Icon", anchor=(1, 0.5), pos=(-20, 0), size=40),
                 {

@@ -1,4 +1,6 @@
-"""After a death: the game dims, a title pulses, and the character comes back."""
+"""After a death: the game dims a little, a title pulses near the top, and the character
+comes back. The shade is light and the words high, so the death itself (the body, the
+limbs, the blood) stays in view."""
 from scenegen.ui import SECONDARY, TITLE, dim, full, pulse, rect, text
 
 
@@ -9,11 +11,11 @@ def build():
             "active": False,
             "components": [full(order=20)],
             "children": [
-                dim(fade_time=0.3, alpha=0.72),
+                dim(fade_time=0.3, alpha=0.3),
                 {
                     "name": "Title",
                     "components": [
-                        rect((0.5, 0.5), size=(900, 84), pos=(0, 58)),
+                        rect((0.5, 1), size=(900, 84), pos=(0, -170)),
                         text("Ouch!", size=TITLE, bold=True),
                         pulse(amplitude=0.15, time=0.3, delay=0.1),
                     ],
@@ -21,7 +23,7 @@ def build():
                 {
                     "name": "Dead",
                     "components": [
-                        rect((0.5, 0.5), size=(900, 50), pos=(0, -29)),
+                        rect((0.5, 1), size=(900, 50), pos=(0, -242)),
                         text("Try again in a moment", size=SECONDARY, color="#d7def0"),
                     ],
                 },

@@ -5,6 +5,7 @@ from scenegen.ui import (
     COUNTER,
     GOLD,
     PANEL,
+    PORTRAIT,
     SOLID_PANEL,
     SECONDARY,
     TITLE,
@@ -13,14 +14,18 @@ from scenegen.ui import (
     dim,
     full,
     image,
+    pose,
     pulse,
     rect,
+    shape_layout,
     text,
 )
 
 ROWS = 8
 LIVE_ROW = 31
+LIVE_SIZE = (440, 112 + ROWS * LIVE_ROW)
 RESULT_ROW = 38
+PORTRAIT_RESULT_HEIGHT, PORTRAIT_RESULT_SCALE = 130 + ROWS * RESULT_ROW + 290, 1.6
 
 
 def row(path, i, height, top, width, size):
@@ -55,7 +60,7 @@ def row(path, i, height, top, width, size):
     }
 
 
-def marker(name, top_row, rows, height, top, x, colour, width=110):
+def marker(name, top_row, rows, height, top, x, colour, width=118):
     """A bracket beside the prize places with what they are worth."""
     centre = top - (top_row + rows / 2) * height
     return {
@@ -74,7 +79,9 @@ def marker(name, top_row, rows, height, top, x, colour, width=110):
     }
 
 
-def entry():
+def entry(margin, layout):
+    """The live standings, `margin` from the right edge; `layout` is the lobby's ShapeLayout
+    for the panel on narrower screens."""
     path = "Lobby/Ladder"
     top = -92
     rows = [row(path, i, LIVE_ROW, top, 290, SECONDARY - 4) for i in range(ROWS)]
@@ -82,8 +89,9 @@ def entry():
         "name": "Ladder",
         "active": False,
         "components": [
-            rect((1, 0), size=(440, 112 + ROWS * LIVE_ROW), pos=(-28, 380), pivot=(1, 0.5)),
+            rect((1, 0), size=LIVE_SIZE, pos=(-margin, 380), pivot=(1, 0.5)),
             image(PANEL, radius=22),
+            layout,
             {
                 "type": "RankingManager",
                 "configuration": "settings/GameConfiguration",
@@ -129,6 +137,12 @@ def entry():
     }
 
 
+def with_pose(element, *poses):
+    """The element with a ShapeLayout of these poses added to its components."""
+    element["components"].append(shape_layout(*poses))
+    return element
+
+
 def result_screen():
     path = "Ladder Result/Panel"
     top = -96
@@ -145,6 +159,13 @@ def result_screen():
         "name": "Panel",
         "components": [
             rect((0.5, 0.5), size=(960, 130 + ROWS * RESULT_ROW), pos=(0, -12)),
+            # In portrait the rank, prize and button go under the standings, on a narrower
+            # panel scaled up so the smallest words stay readable.
+            shape_layout(
+                pose(
+                    PORTRAIT, (0.5, 0.5), size=(560, PORTRAIT_RESULT_HEIGHT), pos=(0, -12), scale=PORTRAIT_RESULT_SCALE
+                )
+            ),
             {"type": "Image", "color": SOLID_PANEL, "cornerRadius": 28},
         ],
         "children": [
@@ -152,6 +173,7 @@ def result_screen():
                 "name": "Title",
                 "components": [
                     rect((0.5, 1), size=(900, 64), pos=(0, -50)),
+                    shape_layout(pose(PORTRAIT, (0.5, 1), size=(540, 64), pos=(0, -50))),
                     text("Ladder finished!", size=TITLE - 8, bold=True),
                     pulse(amplitude=0.12, time=0.3, delay=0.05),
                 ],
@@ -163,6 +185,7 @@ def result_screen():
                 "name": "Change",
                 "components": [
                     rect((0.5, 0.5), size=(400, 64), pos=(230, 90)),
+                    shape_layout(pose(PORTRAIT, (0.5, 0), size=(400, 64), pos=(0, 245))),
                     text("Rank 1 > 3", size=TITLE - 10, bold=True, color=GOLD),
                 ],
             },
@@ -170,6 +193,7 @@ def result_screen():
                 "name": "Amount",
                 "components": [
                     rect((0.5, 0.5), size=(220, 80), pos=(200, -10)),
+                    shape_layout(pose(PORTRAIT, (0.5, 0), size=(220, 80), pos=(-30, 170))),
                     text("0", size=TITLE, bold=True, color=GOLD, align="Right"),
                     {"type": "CoinsAnimatedCounter", "CountTime": 0.6},
                 ],
@@ -178,16 +202,19 @@ def result_screen():
                     {"name": "Spawner", "components": [rect((1, 0.5), size=(10, 10), pos=(40, 0)), spawner]},
                 ],
             },
-            button(
-                name="Collect",
-                anchor=(0.5, 0.5),
-                pos=(230, -130),
-                size=(340, 90),
-                label="Collect",
-                label_size=COUNTER,
-                target=ref("GameManager"),
-                component="GameManager",
-                action="ReleaseRatingEventReward",
+            with_pose(
+                button(
+                    name="Collect",
+                    anchor=(0.5, 0.5),
+                    pos=(230, -130),
+                    size=(340, 90),
+                    label="Collect",
+                    label_size=COUNTER,
+                    target=ref("GameManager"),
+                    component="GameManager",
+                    action="ReleaseRatingEventReward",
+                ),
+                pose(PORTRAIT, (0.5, 0), size=(340, 90), pos=(0, 70)),
             ),
         ],
     }

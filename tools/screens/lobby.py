@@ -2,9 +2,33 @@
 quests on the left and the daily ladder on the right, clear of the character on its rope."""
 from scenegen.refs import ref
 from screens import ladder, settings, shop
-from scenegen.ui import COUNTER, GOLD, PANEL, SECONDARY, TITLE, coin_icon, full, image, pulse, rect, text
+from scenegen.ui import (
+    PORTRAIT,
+    COUNTER,
+    GOLD,
+    PANEL,
+    SECONDARY,
+    TITLE,
+    coin_icon,
+    full,
+    image,
+    pose,
+    pulse,
+    rect,
+    shape_layout,
+    text,
+)
+
+# The side panels on narrower screens. Near 4:3 both stack on the left, so the character on
+# its rope, right of the middle, stays clear; in portrait the ladder takes the sky above the
+# level and the quests the floor below, scaled so the smallest line (18 design pixels) is 16
+# window pixels or more where the interface scale is at its lowest (0.64 at 720x1280).
+NARROW, NARROW_SCALE, NARROW_MARGIN = 1.5, 0.85, 20
+PORTRAIT_SCALE = 1.4
+SIDE_MARGIN = 28
 
 ROW_HEIGHT = 78
+QUESTS_SIZE = (400, 96 + 3 * ROW_HEIGHT)
 
 
 def quest_row(i):
@@ -65,8 +89,12 @@ def quests():
     return {
         "name": "Quests",
         "components": [
-            rect((0, 0), size=(400, 96 + 3 * ROW_HEIGHT), pos=(28, 380), pivot=(0, 0.5)),
+            rect((0, 0), size=QUESTS_SIZE, pos=(SIDE_MARGIN, 380), pivot=(0, 0.5)),
             image(PANEL, radius=22),
+            shape_layout(
+                pose(NARROW, (0, 1), size=QUESTS_SIZE, pos=(NARROW_MARGIN, -24), pivot=(0, 1), scale=NARROW_SCALE),
+                pose(PORTRAIT, (0.5, 0), size=QUESTS_SIZE, pos=(0, 170), pivot=(0.5, 0), scale=PORTRAIT_SCALE),
+            ),
             {"type": "DailyQuestsManager", **refs},
             # The manager fills the rows once; this brings them up to date each time the lobby shows.
             {"type": "QuestPanelRefresh", "Quests": ref("Lobby/Quests", "DailyQuestsManager")},
@@ -100,7 +128,8 @@ def build():
                 {
                     "name": "Level",
                     "components": [
-                        rect((0.5, 1), size=(900, 84), pos=(0, -101)),
+                        # No wider than "Level 1000": the panels beside it near 4:3 stay clear.
+                        rect((0.5, 1), size=(400, 84), pos=(0, -101)),
                         text("Level 1", size=TITLE, bold=True),
                         pulse(amplitude=0.12, time=0.35, delay=0.0),
                     ],
@@ -108,7 +137,7 @@ def build():
                 {
                     "name": "Hint",
                     "components": [
-                        rect((0.5, 0), size=(900, 56), pos=(0, 115)),
+                        rect((0.5, 0), size=(400, 56), pos=(0, 115)),
                         text("Tap to start", size=COUNTER, color="#e8ecf8"),
                         pulse(amplitude=0.1, time=0.5, delay=0.35),
                         # How to swing, until the player has let go of a first rope.
@@ -116,7 +145,28 @@ def build():
                     ],
                 },
                 quests(),
-                ladder.entry(),
+                ladder.entry(
+                    SIDE_MARGIN,
+                    shape_layout(
+                        # Under the quests near 4:3, above the level in portrait.
+                        pose(
+                            NARROW,
+                            (0, 0),
+                            size=ladder.LIVE_SIZE,
+                            pos=(NARROW_MARGIN, 150),
+                            pivot=(0, 0),
+                            scale=NARROW_SCALE,
+                        ),
+                        pose(
+                            PORTRAIT,
+                            (0.5, 1),
+                            size=ladder.LIVE_SIZE,
+                            pos=(0, -170),
+                            pivot=(0.5, 1),
+                            scale=PORTRAIT_SCALE,
+                        ),
+                    ),
+                ),
                 *shop.entry(),
                 settings.gear(),
             ],

@@ -1,7 +1,23 @@
 """A completed daily quest: its reward counts up, and collecting sends coins flying to the
 balance. With a video ready the main button doubles the reward and a second one collects."""
 from scenegen.refs import ref
-from scenegen.ui import COUNTER, GOLD, SOLID_PANEL, SECONDARY, TITLE, button, coin_icon, dim, full, pulse, rect, text
+from scenegen.ui import (
+    COUNTER,
+    GOLD,
+    PORTRAIT,
+    SOLID_PANEL,
+    SECONDARY,
+    TITLE,
+    button,
+    coin_icon,
+    dim,
+    full,
+    pose,
+    pulse,
+    rect,
+    shape_layout,
+    text,
+)
 
 MANAGER = ref("GameManager")
 
@@ -9,7 +25,12 @@ MANAGER = ref("GameManager")
 def screen():
     panel = {
         "name": "Panel",
-        "components": [rect((0.5, 0.5), size=(760, 470), pos=(0, -10)), image_panel()],
+        "components": [
+            rect((0.5, 0.5), size=(760, 470), pos=(0, -10)),
+            image_panel(),
+            # Scaled up in portrait, where the interface scale is lowest.
+            shape_layout(pose(PORTRAIT, (0.5, 0.5), size=(760, 470), pos=(0, -10), scale=1.4)),
+        ],
         "children": [
             {
                 "name": "Title",
@@ -29,7 +50,9 @@ def screen():
             {
                 "name": "Amount",
                 "components": [
-                    rect((0.5, 0.5), size=(300, 80), pos=(-26, 32)),
+                    # The number ends 16 right of the middle and the coin follows it: a two- or
+                    # three-digit reward and its coin sit centred together.
+                    rect((0.5, 0.5), size=(300, 80), pos=(-134, 32)),
                     text("0", size=TITLE + 6, bold=True, color=GOLD, align="Right"),
                     {"type": "CoinsAnimatedCounter", "CountTime": 0.6},
                 ],
@@ -108,8 +131,9 @@ def flying_coin():
 
 
 def build():
-    # The icons fly above every screen, and outlive the reward screen that closes as they go.
-    return [screen(), {"name": "Reward Coins", "components": [full(order=40)]}]
+    # The icons fly above every screen and popup (the rate-us one opens as they go), under
+    # the balance they land on, and outlive the reward screen that closes as they go.
+    return [screen(), {"name": "Reward Coins", "components": [full(order=55)]}]
 
 
 def files():

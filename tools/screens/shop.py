@@ -8,6 +8,7 @@ from scenegen.ui import (
     GOLD,
     INK,
     SECONDARY,
+    PORTRAIT,
     SOLID_PANEL,
     TITLE,
     button,
@@ -15,12 +16,35 @@ from scenegen.ui import (
     dim,
     full,
     image,
+    pose,
     pulse,
     rect,
+    shape_layout,
     text,
 )
 
 CARD_W, CARD_H, GAP = 210, 300, 24
+# In portrait the cards stand two to a row in a narrower panel scaled up, so a card's words
+# stay readable where the interface scale is lowest.
+COLUMNS, ROW_GAP, PORTRAIT_SCALE = 2, 24, 1.55
+# Where the unlock effect and the not-enough-coins hint show: under the cards, above the price.
+SPOT_HEIGHT = 96
+
+
+def rows(count):
+    return -(-count // COLUMNS)
+
+
+def portrait_panel_height(count):
+    return 200 + rows(count) * (CARD_H + ROW_GAP)
+
+
+def portrait_card_pos(i, count):
+    col, row = i % COLUMNS, i // COLUMNS
+    top = portrait_panel_height(count) / 2 - 120  # below the title
+    return ((col - (COLUMNS - 1) / 2) * (CARD_W + GAP), top - CARD_H / 2 - row * (CARD_H + ROW_GAP))
+
+
 # Free from the start: the character a new player plays, and the one a product falls back to.
 FREE = {"Spiderman", "Stickman"}
 
@@ -41,6 +65,7 @@ def card(i, c, count):
         "name": f"Card {i + 1}",
         "components": [
             rect((0.5, 0.5), size=(CARD_W, CARD_H), pos=(x, 10)),
+            shape_layout(pose(PORTRAIT, (0.5, 0.5), size=(CARD_W, CARD_H), pos=portrait_card_pos(i, count))),
             {
                 "type": "StuffToBuy",
                 "Name": name,
@@ -49,7 +74,7 @@ def card(i, c, count):
                 "LockedStateImage": ref(f"{path}/Locked", "Image"),
                 "UnlockedStateImage": ref(f"{path}/Unlocked", "Image"),
                 "HintPrefab": "templates/effects/not_enough_coins",
-                "ParentTransform": ref("Shop/Panel"),
+                "ParentTransform": ref("Shop/Panel/Spot"),
                 "SurpriseAnimator": ref("Shop", "SupriseUnlockAnimator"),
                 "StuffProduct": ref(path, "CharacterProduct"),
                 "SelectedMark": ref(f"{path}/Selected"),
@@ -114,12 +139,17 @@ def card(i, c, count):
 def shop_screen():
     count = len(characters.CHARACTERS)
     cards = [card(i, c, count) for i, c in enumerate(characters.CHARACTERS)]
+    spot = {
+        "name": "Spot",
+        "components": [rect((0.5, 0), size=(700, 70), pos=(0, SPOT_HEIGHT))],
+    }
     burst = {
         "name": "Unlocked",
         "active": False,
         "components": [
-            rect((0.5, 0.5), size=(700, 110), pos=(0, 40)),
-            text("Unlocked!", size=TITLE + 10, bold=True, color=GOLD),
+            # Between the cards and the price line: over neither.
+            rect((0.5, 0), size=(700, 70), pos=(0, SPOT_HEIGHT)),
+            text("Unlocked!", size=TITLE - 6, bold=True, color=GOLD),
             pulse(amplitude=0.25, time=0.4, delay=0.0),
             {"type": "DelayedDisabler", "disableTime": 1.2},
         ],
@@ -129,31 +159,42 @@ def shop_screen():
         "components": [
             rect((0.5, 0.5), size=(1080, 560), pos=(0, -16)),
             {"type": "Image", "color": SOLID_PANEL, "cornerRadius": 28},
+            shape_layout(
+                pose(PORTRAIT, (0.5, 0.5), size=(560, portrait_panel_height(count)), pos=(0, -16), scale=PORTRAIT_SCALE)
+            ),
         ],
         "children": [
             {
                 "name": "Title",
                 "components": [
                     rect((0.5, 1), size=(600, 64), pos=(0, -46)),
+                    # Left of the Back button on the narrower panel.
+                    shape_layout(pose(PORTRAIT, (0.5, 1), size=(400, 64), pos=(-70, -46))),
                     text("Characters", size=TITLE - 8, bold=True),
                 ],
             },
             *cards,
             {
                 "name": "Next",
-                "components": [rect((0.5, 0), size=(520, 44), pos=(-30, 34))],
+                "components": [
+                    rect((0.5, 0), size=(520, 44), pos=(-30, 34)),
+                    # The narrower panel: the line moves left to stay on it.
+                    shape_layout(pose(PORTRAIT, (0.5, 0), size=(520, 44), pos=(-120, 34))),
+                ],
                 "children": [
                     {
                         "name": "Label",
                         "components": [
-                            rect((0, 0), (1, 1), pos=(-76, 0)),
+                            # Right-aligned, ending where it always did; no wider than its words.
+                            rect((1, 0), (1, 1), size=(360, 0), pos=(-76, 0), pivot=(1, 0.5)),
                             text("Unlock a character for", size=SECONDARY, color="#d7def0", align="Right"),
                         ],
                     },
                     {
                         "name": "Price",
                         "components": [
-                            rect((1, 0.5), size=(160, 44), pos=(60, 0)),
+                            # Wide enough for "Not for sale" on one line; the left edge stays.
+                            rect((1, 0.5), size=(240, 44), pos=(100, 0)),
                             text("500", size=COUNTER, bold=True, color=GOLD, align="Left"),
                         ],
                         "children": [coin_icon(name="Coin", anchor=(0, 0.5), pos=(-18, 0), size=30)],
@@ -172,6 +213,7 @@ def shop_screen():
                 action="Switch",
                 primary=False,
             ),
+            spot,
             burst,
         ],
     }
@@ -242,7 +284,9 @@ def toast():
         "name": "Toast",
         "active": False,
         "components": [
-            rect((0.5, 0), size=(420, 56), pos=(0, 150), order=70),
+            # Top right under the balance: clear of "Tap to start", the lobby's panels and its
+            # buttons at every window shape.
+            rect((1, 1), size=(360, 56), pos=(-28, -96), pivot=(1, 1), order=70),
             image("#05081099", radius=28),
             {"type": "Toast", "Label": ref("Toast/Text", "Text"), "ShowTime": 1.5},
         ],
@@ -264,9 +308,11 @@ def hint():
         "name": "Not Enough Coins",
         "comment": "Written by tools/screens/shop.py.",
         "components": [
-            rect((0.5, 0.5), size=(520, 60), pos=(0, -150)),
-            text("Not enough coins yet", size=COUNTER - 4, bold=True, color="#ff8a8a"),
-            {"type": "AnimatedHint", "FlyTime": 1.0, "FlyHeight": 60, "AlphaDelay": 0.6, "AlphaTime": 0.5},
+            # On the shop's spot under the cards and above the price line: it rises a little
+            # there and fades.
+            rect((0.5, 0.5), size=(520, 44), pos=(0, 0)),
+            text("Not enough coins yet", size=SECONDARY + 3, bold=True, color="#ff8a8a"),
+            {"type": "AnimatedHint", "FlyTime": 1.0, "FlyHeight": 24, "AlphaDelay": 0.6, "AlphaTime": 0.5},
         ],
     }
 
@@ -315,7 +361,13 @@ def rate_us():
         manager[f"star{k}_filled"] = ref(f"Panel/Star {k}/Filled", "Image")
     panel = {
         "name": "Panel",
-        "components": [rect((0.5, 0.5), size=(640, 400)), {"type": "Image", "color": SOLID_PANEL, "cornerRadius": 28}],
+        # Low on the screen, so a payout's coins flying from the middle to the balance top right
+        # stay in view above it.
+        "components": [
+            rect((0.5, 0), size=(640, 400), pos=(0, 28), pivot=(0.5, 0)),
+            {"type": "Image", "color": SOLID_PANEL, "cornerRadius": 28},
+            shape_layout(pose(PORTRAIT, (0.5, 0), size=(640, 400), pos=(0, 200), pivot=(0.5, 0), scale=1.6)),
+        ],
         "children": [
             {
                 "name": "Title",
@@ -351,7 +403,7 @@ def rate_us():
         "name": "Rate Us",
         "comment": "Written by tools/screens/shop.py.",
         "components": [full(order=50), manager],
-        "children": [dim(fade_time=0.2, alpha=0.55, block=True), panel],
+        "children": [dim(fade_time=0.2, alpha=0.4, block=True), panel],
     }
 
 

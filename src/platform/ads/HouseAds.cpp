@@ -340,16 +340,17 @@ public:
             x += widths[i] + 16;
         }
 
-        // Top right of the screen: a countdown ring, then the close button in its place.
-        const Vec2 corner{-64, -64};
-        wait_ = Pin(*root, "Wait", {1, 1}, {72, 72}, corner);
+        // The card's top right corner: a countdown ring, then the close button in its place.
+        // On the card, not the screen's corner, where the coin balance shows through the dim.
+        const Vec2 corner{-52, -52};
+        wait_ = Pin(*card, "Wait", {1, 1}, {72, 72}, corner);
         RectOf(wait_.get()).pivot = {0.5f, 0.5f};
         fade_.Paint(wait_.get(), Hex(0xffffff, 0.28f), 36);
         fade_.Paint(Pin(*wait_, "Inner", {0.5f, 0.5f}, {62, 62}), Hex(0x121a30, 0.92f), 31);
         waitText_ = fade_.Write(Stretch(*wait_, "Seconds"), "", 30, true, kSoft,
                                 TextAlignment::Center, false);
 
-        GameObject* close = Pin(*root, "Close", {1, 1}, {76, 76}, corner);
+        GameObject* close = Pin(*card, "Close", {1, 1}, {76, 76}, corner);
         RectOf(close).pivot = {0.5f, 0.5f};
         closeFade_.Paint(close, Hex(0xffffff, 0.95f), 38, true);
         closeFade_.Paint(Pin(*close, "Inner", {0.5f, 0.5f}, {64, 64}), kPanel, 32);

@@ -15,6 +15,7 @@ struct LogState {
     std::mutex mutex;  // stderr, the file and the sink table
     std::ofstream file;
     bool toStderr = true;
+    LogLevel stderrLevel = LogLevel::Info;
     int nextSink = 1;
     // Shared: a sink that removes itself keeps running to the end of its call.
     std::map<int, std::shared_ptr<Debug::Sink>> sinks;
@@ -37,6 +38,10 @@ void Debug::Log(std::string_view message) {
     Write(LogLevel::Info, message);
 }
 
+void Debug::LogWarning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+
 void Debug::LogError(std::string_view message) {
     Write(LogLevel::Error, message);
 }
@@ -46,8 +51,10 @@ void Debug::Write(LogLevel level, std::string_view message) {
     std::string line(message);
     {
         std::lock_guard lock(s.mutex);
-        const char* tag = level == LogLevel::Error ? "error: " : "";
-        if (s.toStderr) std::fprintf(stderr, "%s%s\n", tag, line.c_str());
+        const char* tag = level == LogLevel::Error     ? "error: "
+                          : level == LogLevel::Warning ? "warning: "
+                                                       : "";
+        if (s.toStderr && level >= s.stderrLevel) std::fprintf(stderr, "%s%s\n", tag, line.c_str());
         if (s.file.is_open()) {
             s.file << tag << line << '\n';
             s.file.flush();
@@ -90,6 +97,12 @@ void Debug::SetStderrEnabled(bool enabled) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.toStderr = enabled;
+}
+
+void Debug::SetStderrLevel(LogLevel lowest) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrLevel = lowest;
 }
 
 int Debug::AddSink(Sink sink) {

@@ -6,21 +6,25 @@
 
 namespace tw {
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Info, Warning, Error };
 
-// The debug log: plain text lines at info or error level. Safe to call from any thread.
-// Lines go to stderr and, once a log file is opened, to that file; tests add a capture sink.
+// The debug log: plain text lines at info, warning or error level. Safe to call from any
+// thread. Every line goes to the log file once one is opened, and to the sinks (tests add a
+// capture sink); stderr gets the lines at or above its level (all of them by default).
 class Debug {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
 
     static void Log(std::string_view message);
+    static void LogWarning(std::string_view message);
     static void LogError(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
 
     // Appends to this file as well as stderr; an empty path closes it.
     static bool OpenLogFile(const std::string& path);
     static void SetStderrEnabled(bool enabled);
+    // The lowest level stderr shows: a player's terminal needs only what went wrong.
+    static void SetStderrLevel(LogLevel lowest);
 
     // Extra sinks; the returned id removes the sink again. A sink may log (that line goes
     // to stderr and the file only) and add or remove sinks. RemoveSink returns once no

@@ -28,10 +28,10 @@ public:
             .Field("sortingOrder", &RectTransform::sortingOrder);
     }
 
-    // The element's rectangle inside `parent`.
+    // The element's rectangle inside `parent`, scaled about its pivot.
     Rect Layout(const Rect& parent) const;
     // The element's rectangle on a screen of `screen` (the design bounds by default), through
-    // every RectTransform above it.
+    // every RectTransform above it: a scaled element scales all it holds about its pivot.
     Rect ScreenRect(const Rect& screen = Screen::Bounds()) const;
     // Where the pivot sits on the design screen, and moving it there: what moves a UI
     // element across screens (flying icons) without caring which parent holds it.
@@ -39,6 +39,17 @@ public:
     void MoveTo(Vec2 screenPoint);
     // The nearest RectTransform above this one, if any.
     RectTransform* ParentRect() const;
+
+private:
+    // The element's rectangle before its own scale, in the space of its parent's rectangle
+    // before the parent's scale, and how that space maps to the screen (p * scale + offset).
+    struct Placement {
+        Rect rect;
+        Vec2 scale{1, 1};
+        Vec2 offset{0, 0};
+    };
+    Placement Place(const Rect& screen) const;
+    Rect Unscaled(const Rect& parent) const;
 };
 
 }  // namespace tw

@@ -5,6 +5,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/Renderers.h"
+#include "platform/render/ShapeLayout.h"
 #include "platform/render/TemplatePreview.h"
 #include "platform/render/Text.h"
 
@@ -17,6 +18,7 @@ void RegisterRenderTypes() {
     r.Register<Button>("Button");
     r.Register<Image>("Image");
     r.Register<TemplatePreview>("TemplatePreview");
+    r.Register<ShapeLayout>("ShapeLayout");
     r.Register<Camera>("Camera");
     r.Register<SpriteRenderer>("SpriteRenderer");
     r.Register<LineRenderer>("LineRenderer");

@@ -63,6 +63,28 @@ TEST_F(DebugTest, ASinkMayLogAndChangeTheSinksFromInsideItself) {
     EXPECT_EQ(added, std::vector<std::string>{"two"});
 }
 
+// The terminal shows what went wrong; the file keeps every line, word for word.
+TEST_F(DebugTest, StderrShowsTheLinesAtItsLevelAndTheFileKeepsThemAll) {
+    Debug::SetStderrEnabled(true);
+    Debug::SetStderrLevel(LogLevel::Warning);
+    testing::internal::CaptureStderr();
+    Debug::Log("Fetch encountered an error.");
+    Debug::LogWarning("low on space");
+    Debug::LogError("cannot save");
+    std::string terminal = testing::internal::GetCapturedStderr();
+    Debug::SetStderrLevel(LogLevel::Info);
+    testing::internal::CaptureStderr();
+    Debug::Log("said in full");
+    std::string verbose = testing::internal::GetCapturedStderr();
+    Debug::SetStderrEnabled(false);
+
+    EXPECT_EQ(terminal, "warning: low on space\nerror: cannot save\n");
+    EXPECT_EQ(verbose, "said in full\n");
+    EXPECT_EQ(FileText(),
+              "Fetch encountered an error.\nwarning: low on space\nerror: cannot save\n"
+              "said in full\n");
+}
+
 TEST_F(DebugTest, RemoveSinkWaitsForTheSinkRunningOnAnotherThread) {
     std::atomic<bool> inside{false}, removing{false}, removed{false}, lateCall{false};
     int id = Debug::AddSink([&](LogLevel, const std::string&) {

@@ -12,6 +12,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/ShapeLayout.h"
 #include "platform/render/Text.h"
 
 namespace tw {
@@ -63,6 +64,17 @@ protected:
     }
     void TearDown() override { Screen::Reset(); }
 
+    // A window of this size, and the elements laid out for its shape as a frame does.
+    void Window(Vec2 size) {
+        Screen::SetWindow(size);
+        engine.Frame(1.0f / 60);
+    }
+    Rect At(const char* path) {
+        GameObject* o = engine.Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->GetComponent<RectTransform>()->ScreenRect() : Rect{};
+    }
+
     static bool HasRect(const json& o) {
         for (const json& c : o["components"])
             if (c["type"] == "RectTransform") return true;
@@ -73,7 +85,7 @@ protected:
         json kept = json::array();
         for (const json& c : o.value("components", json::array()))
             if (c["type"] == "Camera" || c["type"] == "RectTransform" || c["type"] == "Image" ||
-                c["type"] == "Text")
+                c["type"] == "Text" || c["type"] == "ShapeLayout")
                 kept.push_back(c);
         o["components"] = kept;
         json children = json::array();
@@ -170,7 +182,7 @@ TEST_F(FramingTest, EveryScreenFitsInsideEveryWindow) {
     for (Vec2 window : {Vec2{1280, 720}, Vec2{2400, 1080}, Vec2{720, 1280}, Vec2{1024, 768},
                         Vec2{3440, 1440}, Vec2{320, 180}}) {
         SCOPED_TRACE(testing::Message() << window.x << "x" << window.y);
-        Screen::SetWindow(window);
+        Window(window);
         const Rect bounds = Screen::Bounds();
         for (const std::string& name : screens) {
             auto walk = [&](auto& self, GameObject& o) -> void {
@@ -188,6 +200,44 @@ TEST_F(FramingTest, EveryScreenFitsInsideEveryWindow) {
             };
             walk(walk, *engine.Find(name));
         }
+    }
+}
+
+// The lobby's panels keep clear of each other and of what stands around them at every
+// shape, and on a phone (either way up) no line of theirs is under 16 window pixels.
+TEST_F(FramingTest, TheLobbyIsLaidOutForTheWindowsShape) {
+    const char* others[] = {"Lobby/Level", "Lobby/Hint", "Lobby/Shop Entry", "Lobby/Share",
+                            "Coins"};
+    struct Case {
+        Vec2 window;
+        bool phone;
+    };
+    // The ladder shows once enough levels were passed today.
+    engine.Find("Lobby/Ladder")->SetActive(true);
+    for (Case c : {Case{{1280, 720}, false}, Case{{2400, 1080}, true}, Case{{720, 1280}, true},
+                   Case{{1024, 768}, false}, Case{{1000, 1000}, false}, Case{{768, 1024}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.window.x << "x" << c.window.y);
+        Window(c.window);
+        auto apart = [](const Rect& a, const Rect& b) {
+            return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                   b.y + b.height <= a.y;
+        };
+        const Rect quests = At("Lobby/Quests"), ladder = At("Lobby/Ladder");
+        EXPECT_TRUE(apart(quests, ladder));
+        for (const char* other : others) {
+            EXPECT_TRUE(apart(quests, At(other))) << "quests and " << other;
+            EXPECT_TRUE(apart(ladder, At(other))) << "ladder and " << other;
+        }
+        if (!c.phone) continue;
+        auto walk = [&](auto& self, GameObject& o) -> void {
+            if (auto* text = o.GetComponent<Text>()) {
+                EXPECT_GE(text->fontSize * o.transform().lossyScale().y * Screen::Current().scale,
+                          16.0f)
+                    << o.name() << " \"" << text->text << "\"";
+            }
+            for (Transform* t : o.transform().children()) self(self, t->gameObject());
+        };
+        walk(walk, *engine.Find("Lobby"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/render/RectTransform.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderers.h"
+#include "platform/render/ShapeLayout.h"
 #include "platform/render/TemplatePreview.h"
 #include "platform/render/Text.h"
 #include "platform/render/UiSystem.h"
@@ -128,6 +129,78 @@ TEST(RectLayoutTest, AnchorsPivotAndOffsetsFollowTheParentAtEverySize) {
     rt->sizeDelta = {100, 100};
     o->transform().SetLocalScale({1.2f, 1.2f, 1});
     ExpectRect(rt->Layout(hd), {580, 300, 120, 120});
+}
+
+// A scaled element scales what it holds about its own pivot: the children's offsets and
+// sizes, and a grandchild's, as if the whole panel were drawn larger; a move on the screen
+// lands where asked.
+TEST(RectLayoutTest, AScaledElementScalesEverythingInsideItAboutItsPivot) {
+    Engine engine;
+    RegisterRenderTypes();
+    GameObject* panel = engine.CreateGameObject("Panel");
+    auto* p = panel->AddComponent<RectTransform>();
+    p->anchorMin = p->anchorMax = {0, 1};
+    p->pivot = {0, 1};
+    p->anchoredPosition = {20, -20};
+    p->sizeDelta = {400, 300};
+    GameObject* row = engine.CreateGameObject("Row", panel);
+    auto* r = row->AddComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = r->pivot = {0, 1};
+    r->anchoredPosition = {10, -40};
+    r->sizeDelta = {200, 30};
+    auto* label = engine.CreateGameObject("Label", row)->AddComponent<RectTransform>();
+    label->anchorMin = {0, 0};
+    label->anchorMax = {1, 1};
+    label->sizeDelta = {-20, 0};
+
+    ExpectRect(r->ScreenRect(), {30, 630, 200, 30});
+    ExpectRect(label->ScreenRect(), {40, 630, 180, 30});
+    panel->transform().SetLocalScale({1.5f, 1.5f, 1});
+    // The panel's top left corner stays at (20, 700).
+    ExpectRect(p->ScreenRect(), {20, 250, 600, 450});
+    ExpectRect(r->ScreenRect(), {35, 595, 300, 45});
+    ExpectRect(label->ScreenRect(), {50, 595, 270, 45});
+    r->MoveTo({100, 600});
+    EXPECT_NEAR(r->ScreenPoint().x, 100, 1e-3);
+    EXPECT_NEAR(r->ScreenPoint().y, 600, 1e-3);
+}
+
+// The layout for the screen's shape: the first pose the screen is no wider than, else the
+// element's own; turning the window back brings the own layout back.
+TEST(ShapeLayoutTest, ThePoseFollowsTheScreensShape) {
+    Engine engine;
+    RegisterRenderTypes();
+    auto scene = nlohmann::json::parse(R"({"objects": [{"name": "Panel", "components": [
+        {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+         "anchoredPosition": [-28, 40], "sizeDelta": [400, 300]},
+        {"type": "ShapeLayout", "poses": [
+          {"maxAspect": 0.75, "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+           "anchoredPosition": [0, -170], "sizeDelta": [400, 300], "scale": 1.4},
+          {"maxAspect": 1.5, "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+           "anchoredPosition": [20, 150], "sizeDelta": [400, 300], "scale": 0.85}]}]}]})");
+    ASSERT_TRUE(engine.BuildScene(scene, "shapes"));
+    GameObject* panel = engine.Find("Panel");
+    auto* layout = panel->GetComponent<ShapeLayout>();
+    auto* rect = panel->GetComponent<RectTransform>();
+    struct Case {
+        Vec2 window;
+        int pose;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{1280, 720}, -1, {852, 40, 400, 300}},
+        {{720, 1280}, 0, {280, 1401.111f, 560, 420}},
+        {{1024, 768}, 1, {20, 150, 340, 255}},
+        {{2400, 1080}, -1, {1172, 40, 400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.x << "x" << c.window.y);
+        Screen::SetWindow(c.window);
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(layout->Current(), c.pose);
+        ExpectRect(rect->ScreenRect(), c.expected);
+    }
+    Screen::Reset();
 }
 
 TEST_F(UiTest, HitTestFindsOnlyActiveElementsThatTakeTouches) {
