@@ -87,8 +87,7 @@ bool App::Start() {
         show_ = std::make_unique<ShowScreen>(*shown);
         o_.scene = ShowScreen::kScene;
     }
-    if (!LoadReplay() || !OpenAssets()) return false;
-    OpenDataFolder();
+    if (!LoadReplay() || !OpenAssets() || !OpenDataFolder()) return false;
     seed_ = o_.seed ? *o_.seed : replay_ ? replay_->seed : std::random_device{}();
     Random::Global().Seed(seed_);
     Debug::Log("Tumblewick starting: data folder " + data_.string() + ", assets " +
@@ -165,7 +164,7 @@ bool App::OpenAssets() {
 
 // A replay plays in a folder of its own, from the saved state it recorded, and a shown screen
 // over made-up state: the player's own progress is neither read nor touched.
-void App::OpenDataFolder() {
+bool App::OpenDataFolder() {
     std::error_code ec;
     if (replay_ || show_) {
         const char* prefix = replay_ ? "tumblewick-replay-" : "tumblewick-show-";
@@ -179,6 +178,7 @@ void App::OpenDataFolder() {
         fs::create_directories(data_, ec);
     }
     dataWritable_ = !ec;
+    if (dataWritable_ && !LockDataFolder()) return false;
     if (replay_ && dataWritable_ && !replay_->remoteState.is_null())
         std::ofstream(data_ / HttpRemoteConfigService::kStateFileName)
             << replay_->remoteState.dump();
@@ -187,6 +187,34 @@ void App::OpenDataFolder() {
                         ". Progress will not be saved.");
     else
         OpenLog(data_);
+    return true;
+}
+
+// A second copy refuses to start rather than wait (which looks like a hang) or play without
+// saving (which throws away all it is played): it says why where the player looks.
+bool App::LockDataFolder() {
+    lock_ = DataFolderLock::Take(data_);
+    if (lock_->state() == DataFolderLock::State::Unknown)
+        Debug::LogError("Cannot lock the data folder " + data_.string() + " (" + lock_->detail() +
+                        "); nothing keeps a second copy of the game off it.");
+    if (lock_->state() != DataFolderLock::State::Elsewhere) return true;
+    const std::string& holder = lock_->detail();
+    std::string text = "Tumblewick is already running on the data folder " + data_.string() +
+                       (holder.empty() ? "" : " (process " + holder + ")") +
+                       ". Close that copy first: two copies on one folder would lose progress.";
+    // Appended to that copy's log, never rotated under it.
+    Debug::OpenLogFile((data_ / "tumblewick.log").string());
+    Debug::LogError(text);
+    Debug::OpenLogFile("");
+    // A box does not wrap its lines.
+    if (!o_.headless && o_.window.screenshot.empty() && o_.window.benchmarkFrames == 0)
+        ShowErrorBox("Tumblewick is already running",
+                     "Tumblewick is already running on this data folder:\n" + data_.string() +
+                         (holder.empty() ? "" : "\n(process " + holder + ")") +
+                         "\n\nClose that copy first: two copies on one folder would lose "
+                         "progress.");
+    exitCode_ = kExitDataFolderInUse;
+    return false;
 }
 
 void App::InstallProcessServices() {
