@@ -35,6 +35,7 @@
 #include "platform/remoteconfig/RemoteConfigSettings.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/social/SocialService.h"
+#include "profile/PlayerProfile.h"
 
 namespace tw {
 
@@ -392,6 +393,8 @@ int App::Finish(int code) {
         script_.reset();
     }
     if (!o_.dumpState.empty() && !WriteStateDump(o_.dumpState)) code = 1;
+    // A run that began before the save file could be read gets its last try to reach it.
+    PlayerProfile::Close();
     // Destruction steps may still save.
     engine_->UnloadScene();
     engineServices_.Clear();

@@ -271,6 +271,23 @@ TEST_P(PrefFileTest, FileLockedAtOpenIsWrittenOnceFree) {
     EXPECT_EQ(log_.Errors().size(), 1u);
 }
 
+TEST_P(PrefFileTest, ARetriedReadTakesTheFileInAtOnceWithoutWaitingOutTheDelay) {
+    RawDb(db_).Exec(
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES ('Coins', "
+        "1907);");
+    auto other = std::make_unique<RawDb>(db_);
+    other->Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
+    other->Exec("UPDATE prefs SET value = value WHERE key = 'Coins'");
+    auto store = Open(20ms, std::chrono::hours(1));  // the test's clock never gets there
+    EXPECT_FALSE(store->Loaded());
+    EXPECT_FALSE(store->RetryRead());
+    other.reset();
+    EXPECT_TRUE(store->RetryRead());
+    EXPECT_EQ(store->GetInt("Coins"), 1907);
+    EXPECT_TRUE(store->RetryRead());  // once read, nothing more to do
+    EXPECT_TRUE(PrefStore::InMemory()->RetryRead());
+}
+
 // Ways the saved file can be out of reach at start; each returns what gives it back.
 struct Blocker {
     const char* name;
