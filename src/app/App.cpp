@@ -192,7 +192,8 @@ bool App::OpenDataFolder() {
 }
 
 // A second copy refuses to start rather than wait (which looks like a hang) or play without
-// saving (which throws away all it is played): it says why where the player looks.
+// saving (which would silently throw away everything played in it): it says why where the
+// player looks.
 bool App::LockDataFolder() {
     lock_ = DataFolderLock::Take(data_);
     if (lock_->state() == DataFolderLock::State::Unknown)
