@@ -30,6 +30,9 @@ DataFolderLock DataFolderLock::Take(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / kFileName;
     // Close-on-exec: a child (the URL opener, a worker) must not carry the lock past our exit.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // A lock file left read-only (or on a read-only folder) still takes the lock.
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return DataFolderLock(State::Unknown, -1, std::generic_category().message(errno));
     int rc;
     do {
