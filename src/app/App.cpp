@@ -37,6 +37,7 @@
 #include "platform/remoteconfig/RemoteConfigSettings.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/social/SocialService.h"
+#include "profile/PlayerProfile.h"
 
 namespace tw {
 
@@ -118,7 +119,7 @@ bool App::Start() {
         exitCode_ = 2;
         return false;
     }
-    OpenDataFolder();
+    if (!OpenDataFolder()) return false;
     seed_ = o_.seed ? *o_.seed : replay_ ? replay_->seed : std::random_device{}();
     Random::Global().Seed(seed_);
     Debug::Log("Tumblewick starting: data folder " + data_.string() + ", assets " +
@@ -196,7 +197,7 @@ bool App::OpenAssets() {
 // A replay plays in a folder of its own, from the saved state it recorded, a shown screen
 // over made-up state, and a --jobs run of the bot from a fresh save (so a sweep repeats
 // exactly): the player's own progress is neither read nor touched.
-void App::OpenDataFolder() {
+bool App::OpenDataFolder() {
     std::error_code ec;
     const bool jobs = o_.autoplay && o_.jobsGiven && o_.workerId < 0;
     if (replay_ || show_ || jobs) {
@@ -213,6 +214,7 @@ void App::OpenDataFolder() {
         fs::create_directories(data_, ec);
     }
     dataWritable_ = !ec;
+    if (dataWritable_ && !LockDataFolder()) return false;
     if (replay_ && dataWritable_ && !replay_->remoteState.is_null())
         std::ofstream(data_ / HttpRemoteConfigService::kStateFileName)
             << replay_->remoteState.dump();
@@ -221,6 +223,35 @@ void App::OpenDataFolder() {
                         ". Progress will not be saved.");
     else
         OpenLog(data_);
+    return true;
+}
+
+// A second copy refuses to start rather than wait (which looks like a hang) or play without
+// saving (which would silently throw away everything played in it): it says why where the
+// player looks.
+bool App::LockDataFolder() {
+    lock_ = DataFolderLock::Take(data_);
+    if (lock_->state() == DataFolderLock::State::Unknown)
+        Debug::LogError("Cannot lock the data folder " + data_.string() + " (" + lock_->detail() +
+                        "); nothing keeps a second copy of the game off it.");
+    if (lock_->state() != DataFolderLock::State::Elsewhere) return true;
+    const std::string& holder = lock_->detail();
+    std::string text = "Tumblewick is already running on the data folder " + data_.string() +
+                       (holder.empty() ? "" : " (process " + holder + ")") +
+                       ". Close that copy first: two copies on one folder would lose progress.";
+    // Appended to that copy's log, never rotated under it.
+    Debug::OpenLogFile((data_ / "tumblewick.log").string());
+    Debug::LogError(text);
+    Debug::OpenLogFile("");
+    // A box does not wrap its lines.
+    if (!o_.headless && o_.window.screenshot.empty() && o_.window.benchmarkFrames == 0)
+        ShowErrorBox("Tumblewick is already running",
+                     "Tumblewick is already running on this data folder:\n" + data_.string() +
+                         (holder.empty() ? "" : "\n(process " + holder + ")") +
+                         "\n\nClose that copy first: two copies on one folder would lose "
+                         "progress.");
+    exitCode_ = kExitDataFolderInUse;
+    return false;
 }
 
 void App::InstallProcessServices() {
@@ -417,6 +448,8 @@ int App::Finish(int code) {
         script_.reset();
     }
     if (!o_.dumpState.empty() && !WriteStateDump(o_.dumpState)) code = 1;
+    // A run that began before the save file could be read gets its last try to reach it.
+    PlayerProfile::Close();
     // Destruction steps may still save.
     engine_->UnloadScene();
     engineServices_.Clear();

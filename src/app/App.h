@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/AppOptions.h"
+#include "app/DataFolder.h"
 #include "app/Replay.h"
 #include "platform/engine/Backend.h"
 #include "platform/engine/Files.h"
@@ -20,6 +21,10 @@ class FileAnalyticsService;
 class PrefStore;
 class ShowScreen;
 class TouchScript;
+
+// The exit code of a copy that does not start because another one plays on its data folder
+// (sysexits' EX_TEMPFAIL: it can start once that copy is closed).
+inline constexpr int kExitDataFolderInUse = 75;
 
 // One run of the game: Start sets up the data folder, the log, the services, the engine and
 // its first scene; then the backend runs frames (a native loop, or the browser's); Finish
@@ -50,7 +55,8 @@ public:
 private:
     bool LoadReplay();
     bool OpenAssets();
-    void OpenDataFolder();
+    bool OpenDataFolder();
+    bool LockDataFolder();
     void InstallProcessServices();
     void StartClock();
     void PrepareFrames();
@@ -65,6 +71,8 @@ private:
     // A replay's, a shown screen's or a --jobs run's data folder, removed at the end of the run.
     std::optional<TemporaryFolder> privateFolder_;
     bool dataWritable_ = false;
+    // Held from the folder's opening to the end of the run, past the store's last save.
+    std::optional<DataFolderLock> lock_;
     uint64_t seed_ = 0;
     int targetFrameRate_ = 60;
     PrefStore* store_ = nullptr;

@@ -39,8 +39,9 @@ bool Shown(const Ref<GameObject>& screen) {
 void Write(Ref<Text>& label, std::string text) {
     if (Text* t = label.get()) t->text = std::move(text);
 }
+// The stored level may be anything up to the int ceiling: the labels stop there too.
 std::string LevelNumber(int offset) {
-    return std::to_string(PlayerProfile::CurrentLevel() + offset);
+    return std::to_string(SaturatingAdd(PlayerProfile::CurrentLevel(), offset));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "profile/PlayerProfile.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -264,6 +265,45 @@ std::optional<int> StoredInt(const char* key) {
     return low;
 }
 
+// Quest keys set while the store could not read its file. The day's set the file holds is
+// the player's: a set chosen without it waits here, and reaches the store only if the file,
+// once read, has none (SettleHeldQuests).
+using HeldValues = std::map<std::string, PrefStore::Value, std::less<>>;
+HeldValues& HeldQuests() {
+    static HeldValues held;
+    return held;
+}
+
+void SettleHeldQuests() {
+    HeldValues& held = HeldQuests();
+    if (held.empty() || !PrefStore::Current().Loaded()) return;
+    bool fileHasSet = true;
+    for (const QuestKeys* keys : {&kLevelPassedQuest, &kCoinsCollectedQuest, &kFlipsQuest})
+        fileHasSet = fileHasSet && PlayerPrefs::HasKey(keys->countNeeded);
+    if (fileHasSet) {
+        Debug::Log("The saved daily quests were read; they stay, over the set chosen before.");
+    } else {
+        for (const auto& [key, value] : held) {
+            if (const int* number = std::get_if<int>(&value))
+                PlayerPrefs::SetInt(key, *number);
+            else
+                PlayerPrefs::SetString(key, std::get<std::string>(value));
+        }
+    }
+    held.clear();
+}
+
+void SetQuestValue(const char* key, PrefStore::Value value) {
+    SettleHeldQuests();
+    if (!PrefStore::Current().Loaded()) {
+        HeldQuests().insert_or_assign(key, std::move(value));
+    } else if (const int* number = std::get_if<int>(&value)) {
+        PlayerPrefs::SetInt(key, *number);
+    } else {
+        PlayerPrefs::SetString(key, std::get<std::string>(value));
+    }
+}
+
 // A quest as stored, or null for a new set. Both values must be whole numbers in range: a
 // target of at least 1 (below, complete forever, paying at every check) and a reward of at
 // least 0 (below, taking coins). A missing value is a partial quest, quietly replaced; that
@@ -271,6 +311,13 @@ std::optional<int> StoredInt(const char* key) {
 // it reports as it loads. Text or a number out of range is reported here.
 template <class Q>
 std::unique_ptr<Q> ReadQuest(const QuestKeys& keys) {
+    SettleHeldQuests();
+    const HeldValues& held = HeldQuests();
+    if (auto it = held.find(keys.countNeeded); it != held.end()) {
+        auto reward = held.find(keys.reward);
+        return std::make_unique<Q>(std::get<int>(it->second),
+                                   reward == held.end() ? 0 : std::get<int>(reward->second));
+    }
     if (!PlayerPrefs::HasKey(keys.countNeeded) || !PlayerPrefs::HasKey(keys.reward)) return nullptr;
     std::optional<int> countNeeded = StoredInt(keys.countNeeded);
     std::optional<int> reward = StoredInt(keys.reward);
@@ -283,8 +330,8 @@ std::unique_ptr<Q> ReadQuest(const QuestKeys& keys) {
 }
 
 void WriteQuest(const Quest& quest, const QuestKeys& keys) {
-    PlayerPrefs::SetInt(keys.countNeeded, quest.CountNeeded);
-    PlayerPrefs::SetInt(keys.reward, quest.Reward);
+    SetQuestValue(keys.countNeeded, quest.CountNeeded);
+    SetQuestValue(keys.reward, quest.Reward);
 }
 
 }  // namespace
@@ -311,6 +358,7 @@ void PlayerProfile::Reconcile() {
     const State& read = Provisional();
     LiveState().provisional = false;
     LoadPrefs();
+    const State file = LiveState();
     // Counts move by what this run added; anything else this run changed keeps its value.
     State& s = LiveState();
     for (const ProfileKey& k : kProfileKeys)
@@ -328,9 +376,38 @@ void PlayerProfile::Reconcile() {
                 }
             },
             k.member);
-    if (!played.ratingEventPlayers.empty()) s.ratingEventPlayers = played.ratingEventPlayers;
+    // The file's ladder is the player's event, dated as the file has it; one started without
+    // it gives way. This run's levels still count toward it.
+    if (!file.ratingEventPlayers.empty())
+        s.lastRankingEventDate = file.lastRankingEventDate;
+    else if (!played.ratingEventPlayers.empty())
+        s.ratingEventPlayers = played.ratingEventPlayers;
     Debug::Log("The saved progress was read; this run's play is added to it.");
     SavePrefs();
+    SettleHeldQuests();
+}
+
+void PlayerProfile::Close() {
+    const State& s = LiveState();
+    PrefStore& store = PrefStore::Current();
+    if (!s.prefsLoaded || !s.provisional || store.Loaded() || store.RetryRead()) {
+        if (s.provisional) Reconcile();
+        SettleHeldQuests();
+        return;
+    }
+    // Writing now would put this run's values over the unread file's: say what is not saved.
+    const State& read = Provisional();
+    std::string moved;
+    for (const ProfileKey& k : kProfileKeys)
+        if (auto m = std::get_if<int State::*>(&k.member); m && k.saved && s.**m != read.**m) {
+            long long by = static_cast<long long>(s.**m) - read.**m;
+            moved += std::string(moved.empty() ? "" : ", ") + k.key + " " + (by > 0 ? "+" : "") +
+                     std::to_string(by);
+        }
+    const std::string why = store.SaveProblem();
+    Debug::LogError("The saved progress still cannot be read" +
+                    (why.empty() ? "" : " (" + why + ")") + ", so this run's play is not saved" +
+                    (moved.empty() ? "." : ": " + moved + "."));
 }
 
 void PlayerProfile::LoadPrefs() {
@@ -422,6 +499,7 @@ void PlayerProfile::ReadRatingEventPlayersFromPrefs() {
 
 void PlayerProfile::ResetForNewLaunch() {
     LiveState() = State{};
+    HeldQuests().clear();
     Provisional() = State{};
     Written() = {};
 }
@@ -614,10 +692,14 @@ void PlayerProfile::SaveFlipsQuestProgress(const FlipsQuest& quest) {
     WriteQuest(quest, kFlipsQuest);
 }
 DateTime PlayerProfile::GetQuestExpirationDay() {
+    SettleHeldQuests();
+    const HeldValues& held = HeldQuests();
+    if (auto it = held.find(kQuestsExpirationDay); it != held.end())
+        if (auto day = DateTime::Parse(std::get<std::string>(it->second))) return *day;
     return ReadDate(kQuestsExpirationDay, DateTime::MinValue());
 }
 void PlayerProfile::SetQuestExpirationDay(DateTime expDay) {
-    PlayerPrefs::SetString(kQuestsExpirationDay, expDay.ToShortDateString());
+    SetQuestValue(kQuestsExpirationDay, expDay.ToShortDateString());
 }
 
 }  // namespace tw

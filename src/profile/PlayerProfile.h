@@ -78,7 +78,9 @@ public:
     static int GivenRating();
     static void SetGivenRating(int stars);
 
-    // Quest persistence: straight to the store, without the profile's fields.
+    // Quest persistence: straight to the store, without the profile's fields. While the store
+    // has not read its file, a set written waits in memory (and reads back): once the file is
+    // read, a set it holds stays and the waiting one is dropped, else the waiting one is saved.
     static std::unique_ptr<LevelPassedQuest> GetLevelPassedQuestProgress();
     static std::unique_ptr<CoinsCollectedQuest> GetCoinsCollectedQuestProgress();
     static std::unique_ptr<FlipsQuest> GetFlipsQuestProgress();
@@ -98,6 +100,10 @@ public:
     // saved values with this run's changes on top, and save. Only after a provisional load
     // (CheckPrefs and SavePrefs call it).
     static void Reconcile();
+    // The run's end, before the store's last save. After a provisional load the store tries
+    // its read once more: once read, this run's play is added and saved (Reconcile); if not,
+    // a line names the counts this run could not save.
+    static void Close();
     // Reads every profile key into memory in the load order, then the ladder, over what was
     // there (the in-memory ad counts stay); it neither checks nor marks the profile loaded.
     // A value that does not read takes its default and a count out of range its nearest

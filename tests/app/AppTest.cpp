@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "app/App.h"
+#include "app/DataFolder.h"
 #include "support/PngReader.h"
 
 namespace {
@@ -219,6 +222,31 @@ TEST_F(AppTest, TwoRunsReportTheFirstLaunchOnceAndStoreItsDate) {
     EXPECT_EQ(
         QueryText(data / "prefs.db", "SELECT value FROM prefs WHERE key = 'LastRankingEventDate'"),
         "12/23/2026");
+}
+
+TEST_F(AppTest, ASecondCopyOnTheDataFolderRefusesToStartWhileAutoplayJobsStillRun) {
+    fs::create_directories(data);
+    std::optional<tw::DataFolderLock> other = tw::DataFolderLock::Take(data);
+    ASSERT_EQ(other->state(), tw::DataFolderLock::State::Held);
+
+    Result refused = RunGame("--headless --frames 30 --data-dir " + data.string());
+    EXPECT_EQ(refused.code, tw::kExitDataFolderInUse) << refused.output;
+    const std::string line = "Tumblewick is already running on the data folder " + data.string() +
+                             " (process " + std::to_string(::getpid()) + ")";
+    EXPECT_NE(refused.output.find(line), std::string::npos) << refused.output;
+    EXPECT_NE(ReadFile(data / "tumblewick.log").find(line), std::string::npos);
+    EXPECT_FALSE(fs::exists(data / "prefs.db"));  // the refused copy never opened the store
+    EXPECT_FALSE(fs::exists(data / "analytics.jsonl"));
+
+    // The bot's workers play in scratch folders of their own, never the player's.
+    Result jobs =
+        RunGame("--headless --autoplay --jobs 2 --levels 1 --seed 4 --data-dir " + data.string());
+    EXPECT_EQ(jobs.code, 0) << jobs.output;
+
+    other.reset();
+    Result alone = RunGame("--headless --frames 30 --data-dir " + data.string());
+    EXPECT_EQ(alone.code, 0) << alone.output;
+    EXPECT_TRUE(fs::exists(data / "prefs.db"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/GameTypes.h"
+#include "game/loading.h"
 #include "meta/PrivacyPolicy.h"
 #include "platform/device/SystemShell.h"
 #include "platform/engine/Engine.h"
@@ -13,6 +14,7 @@
 #include "platform/render/RenderTypes.h"
 #include "services/PlayerSettings.h"
 #include "support/LogCapture.h"
+#include "support/ForwardingStore.h"
 
 namespace tw {
 namespace {
@@ -51,6 +53,50 @@ TEST_F(LoadingTest, ConsentIsAskedUntilAnswered) {
     // A text under the key is not a number: read as the default, so consent is asked.
     store->SetString("result_gdpr", "1");
     EXPECT_EQ(SceneAfterStartUp(), "GDPR");
+}
+
+// A store whose file reads only at its `readsAt`-th retry (never, at 0); till then it answers
+// as if empty.
+class LateReadStore final : public test::ForwardingStore {
+public:
+    LateReadStore(PrefStore& file, int readsAt) : ForwardingStore(file), readsAt_(readsAt) {}
+    bool Loaded() const override { return read_; }
+    int GetInt(std::string_view key, int defaultValue) const override {
+        return read_ ? ForwardingStore::GetInt(key, defaultValue) : defaultValue;
+    }
+    bool RetryRead() override {
+        read_ = read_ || ++tries == readsAt_;
+        return read_;
+    }
+    int tries = 0;
+
+private:
+    int readsAt_;
+    bool read_ = false;
+};
+
+TEST_F(LoadingTest, AnAnswerInAFileNotReadableYetIsWaitedForAFewTries) {
+    store->SetInt("result_gdpr", 1);
+    struct Case {
+        int readsAt;
+        int frames;  // till the scene changes
+        const char* scene;
+    };
+    for (Case c : {Case{1, 1, "Main"}, Case{5, 5, "Main"}, Case{0, loading::kReadTries, "GDPR"}}) {
+        SCOPED_TRACE(c.readsAt);
+        LateReadStore late(*store, c.readsAt);
+        PrefStore::Install(&late);
+        Engine engine(std::make_shared<Assets>(TW_TEST_FIXTURES "/routing"));
+        ASSERT_TRUE(engine.LoadSceneNow("Loading"));
+        int frames = 0;
+        while (engine.sceneName() == "Loading" && frames < 20) {
+            engine.Frame(0.02f);
+            ++frames;
+        }
+        EXPECT_EQ(engine.sceneName(), c.scene);
+        EXPECT_EQ(frames, c.frames);
+        PrefStore::Install(store.get());
+    }
 }
 
 TEST_F(LoadingTest, AcceptingStoresTheAnswerAndOpensTheMainScene) {

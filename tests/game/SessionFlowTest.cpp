@@ -71,6 +71,16 @@ TEST_F(SessionFlowTest, ThePlayersCharacterWaitsInTheLobbyWiredToTheLevel) {
     EXPECT_EQ(manager->GetCharacterByName("hero"), nullptr);  // exact match only
 }
 
+TEST_F(SessionFlowTest, TheLastLevelTheIntHoldsIsShownAsItselfAndTheNextStaysThere) {
+    PlayerProfile::SetCurrentLevel(INT32_MAX);
+    manager->RespawnCharacter();
+    EXPECT_EQ(manager->levelNumberText->text, "Level 2147483647");
+    EXPECT_EQ(manager->LevelStartText->text, "2147483647");
+    EXPECT_EQ(manager->LevelFinishText->text, "2147483647");
+    level->LoadNextLevel();
+    EXPECT_EQ(PlayerProfile::CurrentLevel(), INT32_MAX);
+}
+
 TEST_F(SessionFlowTest, APassedLevelCountsOnceAndTheNextLoadsWhenTwoSecondsAddUp) {
     StartPlaying();
     EXPECT_EQ(Screens(), "0100");

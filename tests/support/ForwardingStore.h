@@ -37,6 +37,7 @@ public:
     void Close() override { inner_->Close(); }
     void Pump() override { inner_->Pump(); }
     bool Loaded() const override { return inner_->Loaded(); }
+    bool RetryRead() override { return inner_->RetryRead(); }
     std::string SaveProblem() const override { return inner_->SaveProblem(); }
     std::vector<std::pair<std::string, Value>> Entries() const override {
         return inner_->Entries();

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -82,16 +83,19 @@ PrefDatabase::~PrefDatabase() {
 }
 
 PrefDatabase::State PrefDatabase::Connect(ValueMap* loaded) {
+    carried_.clear();
     for (int round = 0; round < 2; ++round) {
         if (loaded) loaded->clear();
         switch (TryConnect(loaded)) {
             case Probe::Ready:
                 if (loaded) mirror_ = *loaded;
+                TakeCarried(loaded);
                 ReportSuccess();
                 return State::Ready;
             case Probe::Unavailable:
                 if (loaded && loaded_) mirror_ = *loaded;
                 if (loaded && !loaded_) loaded->clear();
+                if (loaded && loaded_) TakeCarried(loaded);
                 return State::Unavailable;
             case Probe::Refused:
                 return State::Refused;
@@ -102,9 +106,14 @@ PrefDatabase::State PrefDatabase::Connect(ValueMap* loaded) {
                     refusal_ = foreign_
                                    ? "the save file is not the game's and cannot be moved aside"
                                    : "the save file is damaged and cannot be moved aside";
+                    // What could be read is still the player's to see, though not to save.
+                    if (loaded && !carried_.empty()) {
+                        *loaded = std::move(carried_);
+                        loaded_ = true;
+                    }
                     return State::Refused;
                 }
-                // The new file is empty and read: nothing of the old one is ours to keep.
+                // The new file is empty and read: of the old one, only its readable rows go on.
                 if (loaded) loaded_ = true;
                 fresh_ = true;
                 break;
@@ -114,6 +123,22 @@ PrefDatabase::State PrefDatabase::Connect(ValueMap* loaded) {
                     "); keeping preferences in memory only this run");
     refusal_ = "the save file cannot be used";
     return State::Refused;
+}
+
+void PrefDatabase::TakeCarried(ValueMap* loaded) {
+    if (carried_.empty() || !loaded) return;
+    for (const auto& [key, value] : carried_) {
+        loaded->try_emplace(key, value);
+        mirror_.try_emplace(key, value);
+    }
+    carried_.clear();
+    if (!db_ || !insert_) return;  // the first commit writes them with the mirror
+    // Now, so the rows are in the new file even if this run changes nothing.
+    if (WriteTransaction({}) == SQLITE_OK) {
+        fresh_ = false;
+    } else if (!sqlite3_get_autocommit(db_)) {
+        Exec(db_, "ROLLBACK");
+    }
 }
 
 PrefDatabase::Probe PrefDatabase::TryConnect(ValueMap* loaded) {
@@ -161,7 +186,10 @@ PrefDatabase::Probe PrefDatabase::TryConnect(ValueMap* loaded) {
         return Probe::Damaged;
     }
     int hasTable = 0;
-    rc = QueryInt(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='prefs'",
+    // SQLite's names ignore case: a table "Prefs" is what every statement on prefs reaches.
+    rc = QueryInt(db_,
+                  "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='prefs' "
+                  "COLLATE NOCASE",
                   &hasTable);
     if (rc != SQLITE_OK) return fail(rc);
 
@@ -185,6 +213,9 @@ PrefDatabase::Probe PrefDatabase::TryConnect(ValueMap* loaded) {
     if (!why.empty()) {
         foreign_ = true;
         damage_ = why;
+        // A prefs table the game cannot write still holds the player's values: they go on into
+        // the new file, as far as they read.
+        if (loaded && hasTable) Load(&carried_);
         return Probe::Foreign;
     }
 
@@ -220,20 +251,38 @@ PrefDatabase::Probe PrefDatabase::Fail(int rc, bool unread) {
 }
 
 int PrefDatabase::CheckOurs(bool hasTable, std::string* why) {
-    // Our file holds the prefs table and its key index, or nothing yet; anything else (a view,
-    // a trigger, another table) is someone else's file or would get in the way of writes.
+    // A prefs table of our shape is ours whatever else the file holds (statistics from
+    // ANALYZE, an index, a tool's own table): those are left alone. What is not ours is a file
+    // with other objects and no prefs table (someone else's), or one where something would get
+    // in the way of the game's writes: a prefs that is not a table, a trigger on it, an index
+    // on it that may refuse or fail a row.
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT type, name FROM sqlite_master", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "SELECT type, name, lower(tbl_name) FROM sqlite_master", -1,
+                                &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
+    std::string other;
     while (why->empty() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::string type = ColumnText(stmt, 0), name = ColumnText(stmt, 1);
-        bool ours = (type == "table" && name == "prefs") ||
-                    (type == "index" && name.starts_with("sqlite_autoindex_prefs_"));
-        if (!ours) *why = "it holds the " + type + " '" + name + "'";
+        std::string type = ColumnText(stmt, 0), name = ColumnText(stmt, 1),
+                    table = ColumnText(stmt, 2);
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (type == "trigger" && table == "prefs") {
+            *why = "it holds the trigger '" + name + "' on the prefs table";
+        } else if (type != "trigger" && lower == "prefs") {
+            if (type != "table") *why = "its prefs is a " + type;
+        } else if (type == "index" && table == "prefs") {
+            // Looked at one by one below.
+        } else if (other.empty() && !lower.starts_with("sqlite_")) {
+            other = type + " '" + name + "'";
+        }
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
-    if (!why->empty() || !hasTable) return SQLITE_OK;
+    if (!why->empty()) return SQLITE_OK;
+    if (!hasTable) {
+        if (!other.empty()) *why = "it holds the " + other + " and no prefs table";
+        return SQLITE_OK;
+    }
 
     std::string shape;
     rc = QueryText(db_,
@@ -242,8 +291,47 @@ int PrefDatabase::CheckOurs(bool hasTable, std::string* why) {
                    &shape);
     if (rc != SQLITE_OK) return rc;
     // A STRICT table cannot have an untyped column, so this shape rules it out too.
-    if (shape != "key:TEXT:1,value::0") *why = "its prefs table has the columns " + shape;
-    return SQLITE_OK;
+    if (shape != "key:TEXT:1,value::0") {
+        *why = "its prefs table has the columns " + shape;
+        return SQLITE_OK;
+    }
+    return CheckIndexes(why);
+}
+
+int PrefDatabase::CheckIndexes(std::string* why) {
+    // The key is unique already, so a unique index over it refuses nothing; an expression or a
+    // condition may raise an error on a value the game writes.
+    sqlite3_stmt* list = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db_,
+        "SELECT name, \"unique\", partial FROM pragma_index_list('prefs') WHERE origin != 'pk'", -1,
+        &list, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_stmt* columns = nullptr;
+    rc = sqlite3_prepare_v2(db_,
+                            "SELECT count(*) FILTER (WHERE cid = -2), "
+                            "count(*) FILTER (WHERE name = 'key') "
+                            "FROM pragma_index_xinfo(?1) WHERE key = 1",
+                            -1, &columns, nullptr);
+    while (rc == SQLITE_OK && why->empty() && (rc = sqlite3_step(list)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        std::string name = ColumnText(list, 0);
+        bool unique = sqlite3_column_int(list, 1) != 0, partial = sqlite3_column_int(list, 2) != 0;
+        if ((rc = BindText(columns, 1, name)) != SQLITE_OK) break;
+        if ((rc = sqlite3_step(columns)) != SQLITE_ROW) break;
+        rc = SQLITE_OK;
+        bool expression = sqlite3_column_int(columns, 0) > 0,
+             coversKey = sqlite3_column_int(columns, 1) > 0;
+        sqlite3_reset(columns);
+        if (partial || expression)
+            *why = "it holds the index '" + name + "' on the prefs table, which a write may fail";
+        else if (unique && !coversKey)
+            *why = "it holds the unique index '" + name + "' on the prefs table";
+    }
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) rc = SQLITE_OK;
+    sqlite3_finalize(columns);
+    sqlite3_finalize(list);
+    return rc;
 }
 
 int PrefDatabase::Load(ValueMap* out) {
@@ -385,7 +473,7 @@ int PrefDatabase::Remove(std::string_view key) {
 bool PrefDatabase::MoveAside() {
     // No checkpoint on close: the -wal must travel with its database, untouched.
     Disconnect(false);
-    const char* what = foreign_ ? "not a preference store" : "damaged";
+    const char* what = foreign_ ? "not a store the game can use" : "damaged";
     // Side files go too: a stale -wal or -journal left beside a new database would be replayed.
     MovedAside moved = tw::MoveAside(path_, foreign_ ? AsideReason::Foreign : AsideReason::Corrupt,
                                      kSqliteSideFiles);
@@ -395,8 +483,11 @@ bool PrefDatabase::MoveAside() {
                         "); keeping preferences in memory only this run");
         return false;
     }
+    std::string carried = carried_.empty()
+                              ? std::string()
+                              : " with its " + std::to_string(carried_.size()) + " readable keys";
     Debug::LogError("prefs: " + path_ + " is " + what + " (" + damage_ + "); moved it aside to " +
-                    moved.target + " and started a new file");
+                    moved.target + " and started a new file" + carried);
     return true;
 }
 

@@ -61,6 +61,8 @@ private:
     Probe TryConnect(ValueMap* loaded);
     Probe Fail(int rc, bool unread);
     int CheckOurs(bool hasTable, std::string* why);
+    int CheckIndexes(std::string* why);
+    void TakeCarried(ValueMap* loaded);
     int Load(ValueMap* out);
     int Migrate(int fromVersion);
     int Prepare();
@@ -79,6 +81,7 @@ private:
     // What the file holds as far as this run knows; rewritten whole into a replacement file.
     ValueMap mirror_;
     bool fresh_ = false;    // the file was just replaced and lacks the mirror's rows
+    ValueMap carried_;      // the readable rows of a file that is being replaced
     int failure_ = 0;       // the primary code of the last reported failure, 0 when fine
     int failureCode_ = 0;   // its extended code: tells a read-only folder from a read-only file
     std::string damage_;    // why the file was judged damaged or not ours

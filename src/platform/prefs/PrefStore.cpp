@@ -189,6 +189,23 @@ public:
 
     bool Loaded() const override { return fileRead_.load(std::memory_order_acquire); }
 
+    bool RetryRead() override {
+        if (Loaded() || disk_ != Disk::Writer) return Loaded();
+        std::unique_lock lock(mutex_);
+        if (stop_ || refused_) return Loaded();
+        // Counts as a waiting FlushAndWait, which skips the retry delay.
+        uint64_t request = ++flushRequested_;
+        waitRequested_ = request;
+        auto answered = [&] { return Loaded() || served_ >= request; };
+        if (inline_) {
+            RunInline(lock, answered);
+        } else {
+            wake_.notify_one();
+            done_.wait(lock, answered);
+        }
+        return Loaded();
+    }
+
     std::string SaveProblem() const override {
         std::lock_guard lock(mutex_);
         return problem_.empty() ? persistProblem_ : problem_;

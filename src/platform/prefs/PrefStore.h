@@ -79,6 +79,10 @@ public:
     // True once the file's saved values have been read (always for a memory-only store).
     // Until then nothing is written; keys set meanwhile win over the file's. Any thread.
     virtual bool Loaded() const { return true; }
+    // While the file is unread: tries the read once more now, whatever the retry delay, and
+    // waits for that try (for the run's end, which cannot wait for the next retry). Returns
+    // Loaded().
+    virtual bool RetryRead() { return Loaded(); }
     // Why progress cannot be saved right now, e.g. "the save file is locked"; empty when it
     // can. Any thread.
     virtual std::string SaveProblem() const { return {}; }

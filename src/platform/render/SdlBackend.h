@@ -54,4 +54,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// A message for a player who has no terminal, before any window opens (a copy that cannot
+// start); it waits for the player's click. False when no display can show one.
+bool ShowErrorBox(const std::string& title, const std::string& text);
+
 }  // namespace tw

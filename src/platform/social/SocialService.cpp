@@ -1,12 +1,14 @@
 #include "platform/social/SocialService.h"
 
 #include <atomic>
+#include <climits>
 #include <fstream>
 #include <string>
 #include <system_error>
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/Files.h"
+#include "platform/engine/Math.h"
 
 namespace tw {
 
@@ -45,9 +47,10 @@ bool DesktopSocialService::IsInitialized() const {
 
 int DesktopSocialService::Activations() const {
     std::ifstream in(activationsFile());
-    int count = 0;
-    if (in >> count && count >= 0) return count;
-    return 0;
+    long long count = 0;
+    if (!(in >> count) || count < 0) return 0;
+    // A count past the int range (hand-edited) keeps its ceiling rather than starting over.
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
 bool DesktopSocialService::WriteCount(int count, std::string& why) const {
@@ -58,7 +61,7 @@ bool DesktopSocialService::WriteCount(int count, std::string& why) const {
     }
     fs::create_directories(dataFolder_, ec);
     FileResult written =
-        WriteFileAtomically(activationsFile(), std::to_string(count) + "\n", Durability::Renamed);
+        WriteFileAtomically(activationsFile(), std::to_string(count) + "\n", Durability::Synced);
     if (written) return true;
     why = ec ? ec.message() : written.error;
     return false;
@@ -95,12 +98,13 @@ void DesktopSocialService::ActivateApp() {
         return;
     }
     std::string why;
-    if (!WriteCount(activations_ + 1, why)) {
+    const int next = SaturatingAdd(activations_, 1);
+    if (!WriteCount(next, why)) {
         Debug::LogError(std::string(kLog) + "ActivateApp: cannot write " +
                         activationsFile().string() + " (" + why + "); not counted.");
         return;
     }
-    ++activations_;
+    activations_ = next;
     Debug::Log(std::string(kLog) + "ActivateApp: activation " + std::to_string(activations_) + ".");
 }
 

@@ -29,7 +29,8 @@ public:
 };
 
 // The desktop stand-in. It initialises once (a second Init only calls back), when the
-// data folder takes its file; it counts app activations in that file and logs every call.
+// data folder takes its file; it counts app activations in that file (held at the int
+// ceiling) and logs every call.
 // The window reports focus through OnWindowFocusChanged, which reaches the game as the
 // hide callback. Safe from any thread; callbacks run on the calling thread.
 class DesktopSocialService final : public SocialService {

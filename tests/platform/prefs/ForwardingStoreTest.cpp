@@ -49,6 +49,10 @@ public:
         Note("Loaded");
         return false;
     }
+    bool RetryRead() override {
+        Note("RetryRead");
+        return false;
+    }
     std::string SaveProblem() const override {
         Note("SaveProblem");
         return "the disk is full";
@@ -82,6 +86,7 @@ TEST(ForwardingStoreTest, EveryMemberReachesTheInnerStoreWithItsArgumentsAndAnsw
         {"Close", [&] { base.Close(); }},
         {"Pump", [&] { base.Pump(); }},
         {"Loaded", [&] { EXPECT_FALSE(base.Loaded()); }},
+        {"RetryRead", [&] { EXPECT_FALSE(base.RetryRead()); }},
         {"SaveProblem", [&] { EXPECT_EQ(base.SaveProblem(), "the disk is full"); }},
         {"Entries",
          [&] {

@@ -271,6 +271,23 @@ TEST_P(PrefFileTest, FileLockedAtOpenIsWrittenOnceFree) {
     EXPECT_EQ(log_.Errors().size(), 1u);
 }
 
+TEST_P(PrefFileTest, ARetriedReadTakesTheFileInAtOnceWithoutWaitingOutTheDelay) {
+    RawDb(db_).Exec(
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES ('Coins', "
+        "1907);");
+    auto other = std::make_unique<RawDb>(db_);
+    other->Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
+    other->Exec("UPDATE prefs SET value = value WHERE key = 'Coins'");
+    auto store = Open(20ms, std::chrono::hours(1));  // the test's clock never gets there
+    EXPECT_FALSE(store->Loaded());
+    EXPECT_FALSE(store->RetryRead());
+    other.reset();
+    EXPECT_TRUE(store->RetryRead());
+    EXPECT_EQ(store->GetInt("Coins"), 1907);
+    EXPECT_TRUE(store->RetryRead());  // once read, nothing more to do
+    EXPECT_TRUE(PrefStore::InMemory()->RetryRead());
+}
+
 // Ways the saved file can be out of reach at start; each returns what gives it back.
 struct Blocker {
     const char* name;
@@ -371,31 +388,97 @@ TEST_P(PrefFileTest, StoreReadAtOpenReportsLoadedAndNoProblem) {
     EXPECT_EQ(store->SaveProblem(), "");
 }
 
-// Files that are sound SQLite (or not files at all) yet not a store the game can use.
+// Objects beside a prefs table of the game's shape: the store is the player's all the same,
+// read and written in place, and the objects stay as they were.
+struct Beside {
+    const char* name;
+    const char* sql;  // run after the prefs table is made and seeded
+};
+
+const Beside kBeside[] = {
+    {"statistics from ANALYZE", "ANALYZE;"},
+    {"an index on the values", "CREATE INDEX byvalue ON prefs(value);"},
+    {"a unique index over the key", "CREATE UNIQUE INDEX pair ON prefs(key, value);"},
+    {"a tool's own table", "CREATE TABLE notes(n); INSERT INTO notes VALUES ('mine');"},
+    {"a tool's view, trigger and index on its own table",
+     "CREATE TABLE log(k); CREATE INDEX bykey ON log(k); CREATE VIEW recent AS SELECT * FROM log;"
+     "CREATE TRIGGER stamp AFTER INSERT ON log BEGIN SELECT 1; END;"},
+};
+
+TEST_P(PrefFileTest, ObjectsBesideThePrefsTableLeaveTheStoreInPlace) {
+    for (const Beside& beside : kBeside) {
+        SCOPED_TRACE(beside.name);
+        TempDir dir;
+        const test::fs::path db = dir / "prefs.db";
+        const std::string objects = "SELECT type, name FROM sqlite_master ORDER BY name";
+        Rows before;
+        {
+            RawDb raw(db);
+            raw.Exec(
+                "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
+                "INSERT INTO prefs VALUES ('Coins', 423), ('result_gdpr', 1);");
+            raw.Exec(beside.sql);
+            before = raw.Rows(objects);
+        }
+        log_.Clear();
+
+        auto store = OpenStore({.path = db.string(), .commitDelay = 5ms});
+        EXPECT_EQ(store->GetInt("Coins"), 423);
+        EXPECT_EQ(store->GetInt("result_gdpr"), 1);
+        store->SetInt("Coins", 500);
+        EXPECT_TRUE(store->FlushAndWait());
+        store.reset();
+        EXPECT_TRUE(log_.Errors().empty()) << log_.Errors()[0];
+        for (const auto& entry : test::fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".foreign-"), std::string::npos)
+                << entry.path();
+        RawDb raw(db);
+        EXPECT_EQ(raw.Rows("SELECT key, value FROM prefs ORDER BY key"),
+                  (Rows{{"Coins", "500"}, {"result_gdpr", "1"}}));
+        EXPECT_EQ(raw.Rows(objects), before);
+    }
+}
+
+// Files that are sound SQLite (or not files at all) yet not a store the game can use: moved
+// aside whole, and the rows of a prefs table that still read go on in the fresh store.
 struct Foreign {
     const char* name;
     const char* sql;     // run on the file before the store opens it; null for none
     const char* folder;  // a folder made at this suffix of the path; null for none
+    bool carried;        // its k1 = 5 goes on in the fresh store
 };
 
 const Foreign kForeign[] = {
     {"prefs table with other columns",
      "CREATE TABLE prefs(id INTEGER PRIMARY KEY, key TEXT, value, note);"
      "INSERT INTO prefs(key, value) VALUES ('k1', 5);",
-     nullptr},
+     nullptr, true},
     {"view named prefs",
-     "CREATE TABLE t(k, v); CREATE VIEW prefs AS SELECT k AS key, v AS value FROM t;", nullptr},
+     "CREATE TABLE t(k, v); INSERT INTO t VALUES ('k1', 5);"
+     "CREATE VIEW prefs AS SELECT k AS key, v AS value FROM t;",
+     nullptr, false},
     {"STRICT prefs table",
      "CREATE TABLE prefs(key TEXT PRIMARY KEY, value ANY) STRICT;"
      "INSERT INTO prefs VALUES ('k1', 5);",
-     nullptr},
+     nullptr, true},
     {"trigger that aborts writes",
      "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES ('k1', 5);"
      "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;",
-     nullptr},
-    {"another program's database", "CREATE TABLE notes(k1); INSERT INTO notes VALUES (1);",
-     nullptr},
-    {"folder named prefs.db", nullptr, ""},
+     nullptr, true},
+    {"unique index on the values",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES ('k1', 5);"
+     "CREATE UNIQUE INDEX once ON prefs(value);",
+     nullptr, true},
+    {"unique value column",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value UNIQUE); INSERT INTO prefs VALUES ('k1', 5);",
+     nullptr, true},
+    {"index on an expression that fails on text",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES ('k1', 5);"
+     "CREATE INDEX parsed ON prefs(json_extract(value, '$.a'));",
+     nullptr, true},
+    {"another program's database", "CREATE TABLE notes(k1); INSERT INTO notes VALUES (1);", nullptr,
+     false},
+    {"folder named prefs.db", nullptr, "", false},
 };
 
 TEST_P(PrefFileTest, ForeignFileIsMovedAsideAndAFreshStoreSaves) {
@@ -426,14 +509,20 @@ TEST_P(PrefFileTest, ForeignFileIsMovedAsideAndAFreshStoreSaves) {
             EXPECT_EQ(test::ReadFile(aside + foreign.folder + "/theirs"), "x");
         }
         EXPECT_TRUE(store->Loaded());
-        EXPECT_FALSE(store->HasKey("k1"));
+        EXPECT_EQ(store->HasKey("k1"), foreign.carried);
+        EXPECT_EQ(store->GetInt("k1"), foreign.carried ? 5 : 0);
+        // In the new file at once, before the game changes anything.
+        const Rows carried = foreign.carried ? Rows{{"k1", "5"}} : Rows{};
+        EXPECT_EQ(RawDb(db).Rows("SELECT key, value FROM prefs"), carried);
 
         store->SetInt("fresh", 1);
         EXPECT_TRUE(store->FlushAndWait());
         EXPECT_EQ(store->SaveProblem(), "");
         store.reset();
         RawDb raw(db);
-        EXPECT_EQ(raw.Rows("SELECT key, value FROM prefs"), (Rows{{"fresh", "1"}}));
+        Rows rows{{"fresh", "1"}};
+        if (foreign.carried) rows.push_back({"k1", "5"});
+        EXPECT_EQ(raw.Rows("SELECT key, value FROM prefs ORDER BY key"), rows);
         EXPECT_EQ(raw.One("SELECT count(*) FROM sqlite_master WHERE type != 'table'"), "1");
         EXPECT_EQ(log_.Errors().size(), 1u);
     }

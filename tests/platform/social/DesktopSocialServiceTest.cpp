@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/social/SocialService.h"
 #include "support/LogCapture.h"
@@ -53,6 +55,32 @@ TEST_F(DesktopSocialServiceTest, InitialisesOnceCountsActivationsAcrossRunsAndLo
     EXPECT_TRUE(log.Contains("ActivateApp: activation 3."));
     EXPECT_TRUE(log.Contains("window focus lost; game hidden."));
     EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(DesktopSocialServiceTest, ACountAtOrPastTheIntCeilingStaysThereAndIsRewrittenWhole) {
+    struct Case {
+        const char* stored;
+        int read;
+    };
+    for (const Case& c : {Case{"2147483647\n", INT32_MAX}, Case{"99999999999\n", INT32_MAX},
+                          Case{"-5\n", 0}, Case{"many\n", 0}}) {
+        SCOPED_TRACE(c.stored);
+        fs::create_directories(dir);
+        std::ofstream(dir / DesktopSocialService::kActivationsFile) << c.stored;
+        DesktopSocialService sdk(dir);
+        sdk.Init(nullptr, nullptr);
+        EXPECT_EQ(sdk.Activations(), c.read);
+        sdk.ActivateApp();
+        const int next = c.read == INT32_MAX ? INT32_MAX : c.read + 1;
+        EXPECT_EQ(sdk.Activations(), next);
+        std::ifstream in(dir / DesktopSocialService::kActivationsFile);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, std::to_string(next) + "\n");
+        EXPECT_FALSE(
+            fs::exists(dir / (std::string(DesktopSocialService::kActivationsFile) + ".tmp")));
+        EXPECT_TRUE(log.Errors().empty());
+        fs::remove_all(dir);
+    }
 }
 
 TEST_F(DesktopSocialServiceTest, AnUnwritableDataFolderLeavesItUninitialisedAndFocusUnreported) {
