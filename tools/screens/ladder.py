@@ -131,8 +131,8 @@ def entry(margin, layout):
                 ],
             },
             *rows,
-            marker("First", 0, 1, LIVE_ROW, top, 318, GOLD),
-            marker("Podium", 1, 3, LIVE_ROW, top, 318, "#cfd8ea"),
+            marker("First", 0, 1, LIVE_ROW, top, 312, GOLD, 126),
+            marker("Podium", 1, 3, LIVE_ROW, top, 312, "#cfd8ea", 126),
         ],
     }
 

@@ -137,7 +137,7 @@ def build():
                 {
                     "name": "Hint",
                     "components": [
-                        rect((0.5, 0), size=(400, 56), pos=(0, 115)),
+                        rect((0.5, 0), size=(560, 56), pos=(0, 115)),
                         text("Tap to start", size=COUNTER, color="#e8ecf8"),
                         pulse(amplitude=0.1, time=0.5, delay=0.35),
                         # How to swing, until the player has let go of a first rope.

@@ -206,11 +206,12 @@ def build():
 
 
 def gear():
-    """The lobby's way in: a small button of its own, placed by the lobby's layout."""
+    """The lobby's way in: a small button of its own, left of the coin balance, where no
+    side panel reaches at any window shape."""
     return {
         "name": "Settings Entry",
         "components": [
-            rect((0, 1), size=(76, 76), pos=(66, -54)),
+            rect((1, 1), size=(76, 76), pos=(-280, -54)),
             {"type": "Image", "color": "#26304ee0", "cornerRadius": 38},
             {"type": "Button", "target": SETTINGS, "component": "SettingsPanel", "action": "Open"},
         ],
