@@ -78,9 +78,14 @@ bool SceneInsideAssets(const fs::path& assets, const std::string& scene) {
     return inFolder == folder.end() && inFile != file.end();
 }
 
-// The log file keeps every line; the terminal only what a player should act on.
-void ChooseTerminalLines(const AppOptions& o) {
+// The log file keeps every line; the terminal only what a player should act on. A page's
+// console is read by developers only (and by the page's tests), so it gets every line.
+void ChooseTerminalLines([[maybe_unused]] const AppOptions& o) {
+#ifdef __EMSCRIPTEN__
+    Debug::SetStderrLevel(LogLevel::Info);
+#else
     Debug::SetStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
+#endif
 }
 
 int RunJobs(const AppOptions& o, int argc, char** argv) {
