@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "profile/LadderPlayer.h"
 #include "profile/PlayerProfile.h"
+#include "services/AdController.h"
 #include "settings/GameConfiguration.h"
 #include "settings/SceneRoot.h"
 
@@ -51,8 +52,8 @@ void StartPlaying(GameManager& manager) {
 }  // namespace
 
 const std::vector<std::string>& ShowScreen::Names() {
-    static const std::vector<std::string> names = {"reward", "ladder-result", "shop",  "rate-us",
-                                                   "ads",    "failed",        "passed"};
+    static const std::vector<std::string> names = {
+        "reward", "ladder-result", "shop", "rate-us", "ads", "failed", "passed", "video", "lobby"};
     return names;
 }
 
@@ -140,6 +141,12 @@ void ShowScreen::Open() const {
         case Screen::Passed:
             StartPlaying(manager);
             if (LevelController* level = manager.levelController.get()) level->LevelPassed = true;
+            break;
+        case Screen::Video:
+            // The long ad the reward screen's doubled reward plays.
+            if (AdController* ads = SceneRoot::Current().Ads()) ads->TryShowLongVideoAd(nullptr);
+            break;
+        case Screen::Lobby:
             break;
     }
 }

@@ -16,7 +16,7 @@ struct AdSettings;
 // flow would take it down after its delay. The state lives only in the run's own store.
 class ShowScreen {
 public:
-    enum class Screen { Reward, LadderResult, Shop, RateUs, Ads, Failed, Passed };
+    enum class Screen { Reward, LadderResult, Shop, RateUs, Ads, Failed, Passed, Video, Lobby };
 
     static constexpr const char* kScene = "Main";
 

@@ -92,6 +92,7 @@ protected:
         add(ads->OnScreen() == AdType::Interstitial, "ads");
         add(Active("Failed"), "failed");
         add(Active("Passed"), "passed");
+        add(ads->OnScreen() == AdType::NonSkippableVideo, "video");
         return up;
     }
     GameManager& Flow() const { return *Game::Instance()->GameManager; }
@@ -134,6 +135,9 @@ TEST_F(ShowScreenTest, EachScreenComesUpAloneAndStays) {
         {"ads", true, [] {}},
         {"failed", false, [this] { EXPECT_TRUE(Flow().character->IsDead); }},
         {"passed", false, [this] { EXPECT_EQ(Flow().LevelPassedText->text, "Level 7 passed"); }},
+        {"video", true, [] {}},
+        // Nothing over it.
+        {"lobby", true, [] {}},
     };
     ASSERT_EQ(std::size(cases), ShowScreen::Names().size());
     for (const Case& c : cases) {
@@ -143,11 +147,12 @@ TEST_F(ShowScreenTest, EachScreenComesUpAloneAndStays) {
         std::optional<ShowScreen> show = ShowScreen::Named(c.name);
         ASSERT_TRUE(show);
         Run(*show, 0.1f);
-        EXPECT_EQ(ScreensUp(), c.name);
+        const std::string up = c.name == std::string("lobby") ? "" : c.name;
+        EXPECT_EQ(ScreensUp(), up);
         EXPECT_EQ(Active("Lobby"), c.overLobby);
         c.check();
         Run(*show, 3.0f);
-        EXPECT_EQ(ScreensUp(), c.name);
+        EXPECT_EQ(ScreensUp(), up);
         EXPECT_EQ(Active("Lobby"), c.overLobby);
     }
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
@@ -204,7 +209,7 @@ TEST(ShowScreenRunTest, LeavesThePlayersDataAloneAndCleansUp) {
 }
 
 TEST(ShowScreenRunTest, AnUnknownScreenIsRejectedWithTheNames) {
-    Result run = RunGame("", "--show lobby --headless --frames 1");
+    Result run = RunGame("", "--show credits --headless --frames 1");
     EXPECT_NE(run.code, 0);
     for (const std::string& name : ShowScreen::Names())
         EXPECT_NE(run.output.find(name), std::string::npos) << name;

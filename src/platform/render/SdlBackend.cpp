@@ -167,7 +167,7 @@ struct SdlBackend::State {
     std::optional<WindowInput> windowInput;
     TouchTracker tracker;
     bool vsync = false;
-    std::vector<double> frameMs, drawMs, presentMs;
+    std::vector<double> frameMs, stepMs, drawMs, presentMs;
     Uint64 frequency = 0, last = 0;
     Steady::time_point started;
     bool opened = false, minimised = false;
@@ -343,7 +343,9 @@ void SdlBackend::State::Step(float dt) {
     input->SetTouches(tracker.Update(windowInput->sources(), Screen::Center()));
     input->SetKeysPressed(windowInput->TakeKeysPressed());
     if (options.beforeFrame) options.beforeFrame(engine);
+    auto stepped = Steady::now();
     engine.Frame(timing ? 1.0f / 60.0f : dt);
+    if (timing) stepMs.push_back(MsSince(stepped));
     ++frame;
     if (!timing && (engine.time().vSyncCount() > 0) != vsync) {
         vsync = !vsync;
@@ -376,7 +378,19 @@ void SdlBackend::State::DrawAndPresent() {
 }
 
 void SdlBackend::State::ReportBenchmark() {
+    // The longest frames, in the order they came, with what took them.
+    std::vector<size_t> worst(frameMs.size());
+    for (size_t i = 0; i < worst.size(); ++i) worst[i] = i;
+    const size_t shown = std::min<size_t>(5, worst.size());
+    std::partial_sort(worst.begin(), worst.begin() + static_cast<long>(shown), worst.end(),
+                      [&](size_t a, size_t b) { return frameMs[a] > frameMs[b]; });
+    worst.resize(shown);
+    std::sort(worst.begin(), worst.end());
+    for (size_t i : worst)
+        std::printf("long frame %zu: %.3f ms (step %.3f, drawing %.3f, presenting %.3f)\n", i,
+                    frameMs[i], stepMs[i], drawMs[i], presentMs[i]);
     Report("frame time", frameMs);
+    Report("  step", stepMs);
     Report("  drawing", drawMs);
     Report("  presenting", presentMs);
     engine.Quit();
