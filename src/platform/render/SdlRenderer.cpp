@@ -40,6 +40,12 @@ Uint8 Byte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// An alpha that rounds to nothing in the output's 8 bits leaves every pixel as it was: a fade
+// that ends a hair above zero costs nothing.
+bool Shows(float alpha) {
+    return Byte(alpha) > 0;
+}
+
 Color Scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
@@ -240,7 +246,7 @@ struct SdlRenderer::Impl {
 
     void Fill(const std::vector<Vec2>& outline, Color color, bool convex,
               float feather = kFeather) {
-        if (color.a <= 0 || outline.size() < 3) return;
+        if (!Shows(color.a) || outline.size() < 3) return;
         if (software) feather = 0;
         if (software && !capturing && color.a < 0.999f && FlatRect(outline, color, true)) return;
         Batch(feather == 0 && color.a >= 0.999f);
@@ -255,7 +261,7 @@ struct SdlRenderer::Impl {
 
     void Stroke(const std::vector<Vec2>& points, float w0, float w1, Color c0, Color c1,
                 bool closed) {
-        if (points.size() < 2 || (c0.a <= 0 && c1.a <= 0)) return;
+        if (points.size() < 2 || (!Shows(c0.a) && !Shows(c1.a))) return;
         float feather = software ? 0.0f : kFeather;
         Batch(feather == 0 && c0.a >= 0.999f && c1.a >= 0.999f);
         geom::StrokePolyline(mesh, points, w0, w1, c0, c1, closed, feather);
@@ -315,7 +321,7 @@ struct SdlRenderer::Impl {
                   float px) {
         Flush();
         SDL_FRect dst{topLeft.x, topLeft.y, t.w * scale, t.h * scale};
-        if (shadow) {
+        if (shadow && Shows(color.a * 0.45f)) {
             float d = std::max(1.0f, px * 0.06f);
             SDL_FRect s{dst.x + d * 0.5f, dst.y + d, dst.w, dst.h};
             SDL_SetTextureColorMod(t.texture, 0, 0, 0);
@@ -330,7 +336,7 @@ struct SdlRenderer::Impl {
     // Text in a design-space rectangle, horizontally aligned, vertically placed.
     void TextInRect(const std::string& text, Rect rect, float fontSize, bool bold, Color color,
                     int hAlign, int vAlign, bool shadow, float scale, bool wrapToWidth) {
-        if (text.empty() || color.a <= 0) return;
+        if (text.empty() || !Shows(color.a)) return;
         int px = static_cast<int>(std::lround(fontSize * box.scale));
         int wrap = wrapToWidth ? std::max(1, static_cast<int>(rect.width * box.scale)) : 0;
         int ttfAlign = hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
@@ -447,10 +453,20 @@ struct SdlRenderer::Impl {
     int skyW = 0, skyH = 0;
     Color skyTop, skyBottom;
 
-    void SkyColors(Engine& engine, Camera* cam, Color& top, Color& bottom) const {
+    // The scene's gradient, looked for again only after the hierarchy changed.
+    Ref<GradientBackground> gradient;
+    uint64_t gradientVersion = 0;
+    bool gradientKnown = false;
+
+    void SkyColors(Engine& engine, Camera* cam, Color& top, Color& bottom) {
         top = cam ? cam->backgroundColor : Color{0.1f, 0.12f, 0.2f, 1};
         bottom = top;
-        if (auto* g = engine.FindObjectOfType<GradientBackground>(); g && g->enabled()) {
+        if (!gradientKnown || gradientVersion != engine.hierarchyVersion()) {
+            gradient = engine.FindObjectOfType<GradientBackground>();
+            gradientVersion = engine.hierarchyVersion();
+            gradientKnown = true;
+        }
+        if (auto* g = gradient.get(); g && g->enabled()) {
             top = g->topColor;
             bottom = g->bottomColor;
         }
@@ -545,7 +561,7 @@ struct SdlRenderer::Impl {
     }
 
     void Line(LineRenderer& l, const Camera& cam) {
-        if (l.positions.size() < 2 || l.color.a <= 0) return;
+        if (l.positions.size() < 2 || !Shows(l.color.a)) return;
         std::vector<Vec2> out;
         out.reserve(l.positions.size());
         for (const Vec3& p : l.positions) {
@@ -611,7 +627,7 @@ struct SdlRenderer::Impl {
             if (!image->enabled()) continue;
             Color c = Scaled(image->color, shade);
             c.a *= alpha;
-            if (c.a <= 0 || rect.width <= 0 || rect.height <= 0) continue;
+            if (!Shows(c.a) || rect.width <= 0 || rect.height <= 0) continue;
             float radius = std::min({image->cornerRadius, rect.width * 0.5f, rect.height * 0.5f});
             int seg = std::max(2, geom::SegmentsFor(radius * box.scale) / 4);
             std::vector<Vec2> shape =
@@ -646,6 +662,25 @@ struct SdlRenderer::Impl {
             TextInRect(text->text, rect, text->fontSize, text->bold, c, h, 1, text->shadow, scale,
                        true);
         }
+    }
+
+    // True when the element's own images paint every output pixel opaquely, as Ui draws them.
+    bool Covers(GameObject& o, int ow, int oh) const {
+        auto* rt = o.GetComponent<RectTransform>();
+        if (!rt) return false;
+        if (Button* button = o.GetComponent<Button>();
+            button && button->isActiveAndEnabled() && (!button->interactable || button->pressed()))
+            return false;
+        const Rect rect = rt->ScreenRect();
+        const Vec2 a = Out({rect.x, rect.y}), b = Out({rect.x + rect.width, rect.y + rect.height});
+        if (std::lround(std::min(a.x, b.x)) > 0 || std::lround(std::min(a.y, b.y)) > 0 ||
+            std::lround(std::max(a.x, b.x)) < ow || std::lround(std::max(a.y, b.y)) < oh)
+            return false;
+        for (Image* image : o.GetComponents<Image>())
+            if (image->enabled() && image->color.a >= 0.999f && image->cornerRadius <= 0 &&
+                image->fillMethod != FillMethod::Horizontal)
+                return true;
+        return false;
     }
 
     void OverlayLabels(Engine& engine) {
@@ -834,7 +869,14 @@ struct SdlRenderer::Impl {
         view = clip;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
-        Camera* cam = Camera::main(engine);
+        const std::vector<GameObject*>& ui = UiSystem::Of(engine).DrawOrder();
+        // What an opaque element over the whole output hides is not drawn at all: the sky, the
+        // world and the interface beneath it.
+        size_t firstUi = ui.size();
+        while (firstUi > 0 && !Covers(*ui[firstUi - 1], ow, oh)) --firstUi;
+        const bool covered = firstUi > 0;
+        if (covered) --firstUi;
+        Camera* cam = covered ? nullptr : Camera::main(engine);
         std::vector<WorldRenderer*> world;
         if (cam) {
             for (Component* c : RenderList::Of(engine).Live())
@@ -848,9 +890,9 @@ struct SdlRenderer::Impl {
             spans.clear();
             placed.clear();
         }
-        Background(engine, cam, clip);
+        if (!covered) Background(engine, cam, clip);
         if (cam) World(world, *cam);
-        for (GameObject* o : UiSystem::Of(engine).DrawOrder()) Ui(*o);
+        for (size_t i = firstUi; i < ui.size(); ++i) Ui(*ui[i]);
         OverlayLabels(engine);
         Flush();
         ReleaseIdleTexts();

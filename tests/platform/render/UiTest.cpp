@@ -148,6 +148,29 @@ TEST_F(UiTest, HitTestFindsOnlyActiveElementsThatTakeTouches) {
     EXPECT_TRUE(ui.DrawOrder().empty());
 }
 
+// The order is kept between frames, and every change that could alter it shows at once.
+TEST_F(UiTest, TheDrawOrderFollowsEveryChangeOfTheInterface) {
+    UiSystem& ui = UiSystem::Of(engine);
+    auto names = [&] {
+        std::string out;
+        for (GameObject* o : ui.DrawOrder()) out += (out.empty() ? "" : " ") + o->name();
+        return out;
+    };
+    EXPECT_EQ(names(), "Screen Play Label Corner");
+    engine.Find("Screen/Hidden")->SetActive(true);
+    EXPECT_EQ(names(), "Screen Play Label Corner Hidden");
+    // A second screen, first made, then raised below the first by its sorting order.
+    GameObject* popup = engine.CreateGameObject("Popup");
+    auto* rect = popup->AddComponent<RectTransform>();
+    EXPECT_EQ(names(), "Screen Play Label Corner Hidden Popup");
+    rect->sortingOrder = -1;
+    EXPECT_EQ(names(), "Popup Screen Play Label Corner Hidden");
+    engine.Find("Screen/Play")->transform().SetParent(&popup->transform());
+    EXPECT_EQ(names(), "Popup Play Label Screen Corner Hidden");
+    engine.Find("Screen/Corner")->SetActive(false);
+    EXPECT_EQ(names(), "Popup Play Label Screen Hidden");
+}
+
 TEST_F(UiTest, ATapOnAButtonRunsItsActionOnceAndSlidingOffCancels) {
     UiSystem& ui = UiSystem::Of(engine);
     auto* counter = engine.Find("Screen")->GetComponent<Counter>();
