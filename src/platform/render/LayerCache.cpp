@@ -23,6 +23,7 @@ struct LayerCache::Layer {
     };
     std::vector<Member> members;
     const void* frame = nullptr;
+    int group = 0;
     Vec2 anchor;                   // the frame's origin when the shapes were drawn
     SDL_Point base{0, 0};          // whole output pixel of the layer's own (0, 0) then
     std::vector<Batch> batches;    // in the layer's own pixels
@@ -129,7 +130,7 @@ std::vector<LayerCache::Span> LayerCache::Plan(const std::vector<Item>& items, S
     // settled a frame apart (a level's rock painted a frame after the rest) end up as one.
     auto joins = [&](const Layer& l, size_t end) {
         return end < items.size() && still(items[end]) && items[end].frame == l.frame &&
-               items[end].size >= minSize;
+               !l.members.empty() && items[end].group == l.group && items[end].size >= minSize;
     };
 
     std::vector<Span> spans;
@@ -143,7 +144,9 @@ std::vector<LayerCache::Span> LayerCache::Plan(const std::vector<Item>& items, S
             continue;
         }
         size_t j = i;
-        while (j < items.size() && still(items[j]) && items[j].frame == items[i].frame) ++j;
+        while (j < items.size() && still(items[j]) && items[j].frame == items[i].frame &&
+               items[j].group == items[i].group)
+            ++j;
         // Small things at either end (coins, rails) are left out: they come and go, and each
         // time the layer would be painted again.
         size_t lo = i, hi = j;
@@ -159,6 +162,7 @@ std::vector<LayerCache::Span> LayerCache::Plan(const std::vector<Item>& items, S
                 for (size_t k = lo; k < hi; ++k)
                     made->members.push_back({items[k].id, items[k].look});
                 made->frame = items[lo].frame;
+                made->group = items[lo].group;
                 made->anchor = items[lo].anchor;
                 l = made.get();
                 fresh.push_back(std::move(made));

@@ -29,6 +29,7 @@ public:
         float area = 0;               // output pixels it covers in view, roughly
         float size = 0;               // and in all
         bool cacheable = false;
+        int group = 0;  // a layer never holds two groups
     };
     // One draw call of untextured triangles in output pixels.
     struct Batch {

@@ -31,6 +31,10 @@ namespace tw {
 
 namespace {
 
+// World shapes sorted below this are behind the rock's face, with what moves between the
+// rock's back and its face (blood drops): still runs are cut here, so the rock's back and
+// front are layers of their own from the start and a drop between them breaks neither.
+constexpr int kFaceOrder = 0;
 // Edges fade out over this many output pixels: cheap anti-aliasing.
 constexpr float kFeather = 1.0f;
 // Cached texts unused for this many frames are released.
@@ -722,6 +726,7 @@ struct SdlRenderer::Impl {
                 break;
             }
         it.frame = frameT;
+        it.group = w.sortingOrder < kFaceOrder ? 0 : 1;
         Vec3 origin = frameT ? frameT->position() : Vec3{};
         it.anchor = Out(cam.WorldToScreenPoint(origin));
         const Transform& t = w.transform();

@@ -181,6 +181,29 @@ TEST(LayerCache, MakesALayerAgainOnlyWhenWhatItHoldsChanges) {
     }
 }
 
+// A rock's back and front are in groups of their own: a drop that comes between them (drawn
+// directly, as it moves) breaks neither layer.
+TEST(LayerCache, ADropBetweenTwoGroupsMakesNoLayerAgain) {
+    int ids[4] = {};
+    auto item = [&](int k, int group, bool cacheable) {
+        LayerCache::Item it{&ids[k],  100u + static_cast<uint64_t>(k), nullptr, {0, 0}, 9000, 9000,
+                            cacheable};
+        it.group = group;
+        return it;
+    };
+    Canvas canvas(640, 360);
+    LayerCache cache(canvas.renderer);
+    std::vector<LayerCache::Item> items{item(0, 0, true), item(1, 0, true), item(2, 1, true)};
+    for (int frame = 0; frame < 6; ++frame) {
+        if (frame == 2) items.insert(items.begin() + 2, item(3, 0, false));
+        if (frame == 4) items.erase(items.begin() + 2);
+        for (const LayerCache::Span& s : cache.Plan(items, {320, 180}))
+            if (s.layer && cache.NeedsShapes(*s.layer)) cache.SetShapes(*s.layer, Shapes(0, 0));
+    }
+    EXPECT_EQ(cache.layersMade(), 2);
+    EXPECT_EQ(cache.layerCount(), 2u);
+}
+
 TEST(LayerCache, SolidCellsHideWhatIsBehindThem) {
     Canvas canvas(256, 256);
     LayerCache cache(canvas.renderer);
