@@ -15,7 +15,6 @@ struct LayerCache::Layer {
     struct Cell {
         SDL_Texture* texture = nullptr;
         State state = Unpainted;
-        std::vector<Uint32> pixels;   // a see-through cell's, to pre-blend later
         SDL_Texture* flat = nullptr;  // pre-blended over the backdrop at row `flatY`
         int flatY = 0;
         long flatMade = -1;   // the backdrop it was blended with
@@ -316,26 +315,23 @@ void LayerCache::PaintTile(Layer& layer, int cx, int cy) {
             // Every see-through cell goes through SDL's copy with an alpha per pixel, the one
             // that blended the shapes themselves: its copy at one alpha for a whole picture
             // rounds a level higher, which showed as seams between cells.
+            // A see-through cell's pixels are read back from its texture to pre-blend it (the
+            // software renderer's streaming texture is a plain surface), rather than kept twice.
             const bool solid = low == 255;
-            cell->texture =
-                SDL_CreateTexture(target_, solid ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
-                                  SDL_TEXTUREACCESS_STATIC, kCell, kCell);
+            cell->texture = SDL_CreateTexture(
+                target_, solid ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                solid ? SDL_TEXTUREACCESS_STATIC : SDL_TEXTUREACCESS_STREAMING, kCell, kCell);
             if (!cell->texture) continue;
             SDL_UpdateTexture(cell->texture, nullptr, first, scratch_->pitch);
             cell->state = solid ? Layer::Solid : Layer::Mixed;
-            if (!solid) {
-                cell->pixels.resize(static_cast<size_t>(kCell) * kCell);
-                for (int j = 0; j < kCell; ++j)
-                    std::copy(first + j * stride, first + j * stride + kCell,
-                              cell->pixels.begin() + j * kCell);
-            }
             SDL_SetTextureBlendMode(cell->texture, cell->state == Layer::Solid
                                                        ? SDL_BLENDMODE_NONE
                                                        : SDL_BLENDMODE_BLEND);
         }
 }
 
-void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip) {
+void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip,
+                       const std::vector<const Layer*>& above) {
     // Whole pixels: the cells were drawn on the output's grid.
     layer.origin = {layer.base.x + static_cast<int>(std::lround(anchor.x - layer.anchor.x)),
                     layer.base.y + static_cast<int>(std::lround(anchor.y - layer.anchor.y))};
@@ -351,8 +347,14 @@ void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip) {
     const Layer::Span span = layer.CellsUnder(clip);
     for (int cy = span.y0; cy <= span.y1; ++cy)
         for (int cx = span.x0; cx <= span.x1; ++cx)
-            if (layer.At(cx, cy)->state == Layer::Unpainted)
+            if (layer.At(cx, cy)->state == Layer::Unpainted) {
+                const SDL_Rect cell{layer.origin.x + layer.grid.x + cx * kCell,
+                                    layer.origin.y + layer.grid.y + cy * kCell, kCell, kCell};
+                SDL_Rect seen;
+                if (!above.empty() && SDL_IntersectRect(&cell, &clip, &seen) && Hidden(seen, above))
+                    continue;
                 PaintTile(layer, cx / per * per, cy / per * per);
+            }
 }
 
 void LayerCache::SetBackdrop(std::vector<Uint32> rows, int top) {
@@ -380,7 +382,7 @@ void LayerCache::Flatten(const std::vector<Layer*>& bottom) {
         for (int cy = span.y0; cy <= span.y1; ++cy)
             for (int cx = span.x0; cx <= span.x1; ++cx) {
                 Layer::Cell& c = *layer.At(cx, cy);
-                if (c.state != Layer::Mixed || c.pixels.empty()) continue;
+                if (c.state != Layer::Mixed || !c.texture) continue;
                 const SDL_Rect dst{layer.origin.x + layer.grid.x + cx * kCell,
                                    layer.origin.y + layer.grid.y + cy * kCell, kCell, kCell};
                 bool over = false;
@@ -402,12 +404,18 @@ void LayerCache::Flatten(const std::vector<Layer*>& bottom) {
                     }
                     // SDL's own blit, the one that copies the see-through cell over the frame,
                     // so the pixels come out the same.
+                    void* pixels = nullptr;
+                    int pitch = 0;
+                    if (SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) continue;
                     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
-                        c.pixels.data(), kCell, kCell, 32, kCell * 4, SDL_PIXELFORMAT_ARGB8888);
+                        pixels, kCell, kCell, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+                    if (src) {
+                        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+                        SDL_BlitSurface(src, nullptr, blend_, nullptr);
+                        SDL_FreeSurface(src);
+                    }
+                    SDL_UnlockTexture(c.texture);
                     if (!src) continue;
-                    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-                    SDL_BlitSurface(src, nullptr, blend_, nullptr);
-                    SDL_FreeSurface(src);
                     if (!c.flat) {
                         c.flat = SDL_CreateTexture(target_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC,
                                                    kCell, kCell);
@@ -461,8 +469,8 @@ size_t LayerCache::cellBytes() const {
     size_t bytes = 0;
     for (const auto& l : layers_)
         for (const Layer::Cell& c : l->cells)
-            bytes += static_cast<size_t>(kCell) * kCell * 4 *
-                     ((c.texture ? 1 : 0) + (c.flat ? 1 : 0) + (c.pixels.empty() ? 0 : 1));
+            bytes +=
+                static_cast<size_t>(kCell) * kCell * 4 * ((c.texture ? 1 : 0) + (c.flat ? 1 : 0));
     return bytes;
 }
 

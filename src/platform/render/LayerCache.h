@@ -60,8 +60,10 @@ public:
     bool NeedsShapes(const Layer& layer) const;
     void SetShapes(Layer& layer, std::vector<Batch> batches);
     // Puts the layer's frame origin at `anchor` for this frame and paints what of it shows
-    // inside `clip` for the first time.
-    void Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip);
+    // inside `clip` for the first time, unless solid cells of the layers `above` (placed
+    // already this frame) hide it: hidden, it stays unpainted until it shows.
+    void Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip,
+               const std::vector<const Layer*>& above = {});
     // The opaque colour of each output row from `top` on, drawn before any layer. Changing it
     // remakes the pre-blended cells.
     void SetBackdrop(std::vector<Uint32> rows, int top);

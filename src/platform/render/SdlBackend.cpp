@@ -113,6 +113,10 @@ void Report(const char* what, std::vector<double>& ms) {
 
 using Steady = std::chrono::steady_clock;
 
+// When the program's own code began, before main (the libraries are loaded by then): the
+// benchmark tells how long the first frame took to reach the screen from here.
+const Steady::time_point kProgramStart = Steady::now();
+
 double MsSince(Steady::time_point t) {
     return std::chrono::duration<double, std::milli>(Steady::now() - t).count();
 }
@@ -168,6 +172,7 @@ struct SdlBackend::State {
     TouchTracker tracker;
     bool vsync = false;
     std::vector<double> frameMs, stepMs, drawMs, presentMs;
+    double firstFrameMs = 0;
     Uint64 frequency = 0, last = 0;
     Steady::time_point started;
     bool opened = false, minimised = false;
@@ -374,7 +379,10 @@ void SdlBackend::State::DrawAndPresent() {
     }
     auto presented = Steady::now();
     SDL_RenderPresent(sdl.renderer);
-    if (timing) presentMs.push_back(MsSince(presented));
+    if (timing) {
+        presentMs.push_back(MsSince(presented));
+        if (presentMs.size() == 1) firstFrameMs = MsSince(kProgramStart);
+    }
 }
 
 void SdlBackend::State::ReportBenchmark() {
@@ -389,6 +397,7 @@ void SdlBackend::State::ReportBenchmark() {
     for (size_t i : worst)
         std::printf("long frame %zu: %.3f ms (step %.3f, drawing %.3f, presenting %.3f)\n", i,
                     frameMs[i], stepMs[i], drawMs[i], presentMs[i]);
+    std::printf("first frame on screen %.1f ms after the program started\n", firstFrameMs);
     Report("frame time", frameMs);
     Report("  step", stepMs);
     Report("  drawing", drawMs);

@@ -37,8 +37,13 @@ namespace {
 constexpr int kFaceOrder = 0;
 // Edges fade out over this many output pixels: cheap anti-aliasing.
 constexpr float kFeather = 1.0f;
-// Cached texts unused for this many frames are released.
-constexpr long kTextIdleFrames = 240;
+// The width of the sky's picture.
+constexpr int kSkyWidth = 256;
+// The side of a flat colour's picture.
+constexpr int kFlatTile = 128;
+// Cached texts unused for this many frames are released: a count running up makes a new
+// text every frame, each a large picture in a large window.
+constexpr long kTextIdleFrames = 90;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -412,21 +417,28 @@ struct SdlRenderer::Impl {
         Uint32 rgb = static_cast<Uint32>(Byte(color.r)) << 16 |
                      static_cast<Uint32>(Byte(color.g)) << 8 | Byte(color.b);
         Uint32 argb = whole ? rgb : static_cast<Uint32>(Byte(color.a)) << 24 | rgb;
-        Flat& f = flats[{rect.w, rect.h, argb, whole}];
+        // One small picture per colour, copied unscaled tile by tile: a picture the size of
+        // each rectangle took ten megabytes per dim of a large window.
+        Flat& f = flats[{kFlatTile, kFlatTile, argb, whole}];
         if (!f.texture) {
             f.texture =
                 SDL_CreateTexture(r, whole ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STATIC, rect.w, rect.h);
+                                  SDL_TEXTUREACCESS_STATIC, kFlatTile, kFlatTile);
             if (!f.texture) return false;
-            std::vector<Uint32> pixels(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h),
-                                       argb);
-            SDL_UpdateTexture(f.texture, nullptr, pixels.data(), rect.w * 4);
+            std::vector<Uint32> pixels(static_cast<size_t>(kFlatTile) * kFlatTile, argb);
+            SDL_UpdateTexture(f.texture, nullptr, pixels.data(), kFlatTile * 4);
             SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
         }
         f.lastFrame = frame;
         Flush();
         if (whole) SDL_SetTextureAlphaMod(f.texture, Byte(color.a));
-        SDL_RenderCopy(r, f.texture, nullptr, &rect);
+        for (int y = 0; y < rect.h; y += kFlatTile)
+            for (int x = 0; x < rect.w; x += kFlatTile) {
+                const SDL_Rect src{0, 0, std::min(kFlatTile, rect.w - x),
+                                   std::min(kFlatTile, rect.h - y)};
+                const SDL_Rect dst{rect.x + x, rect.y + y, src.w, src.h};
+                SDL_RenderCopy(r, f.texture, &src, &dst);
+            }
         return true;
     }
 
@@ -482,6 +494,16 @@ struct SdlRenderer::Impl {
                mix(top.b, bottom.b);
     }
 
+    // Rows of the sky, from x on: each row is one colour, so the picture is a strip copied
+    // unscaled along it (a picture as wide as a large window took ten megabytes).
+    void CopySky(const SDL_Rect& area, int x, int y, int w, int h) {
+        for (int at = x; at < x + w; at += kSkyWidth) {
+            const int part = std::min(kSkyWidth, x + w - at);
+            const SDL_Rect src{0, y, part, h}, dst{area.x + at, area.y + y, part, h};
+            SDL_RenderCopy(r, sky, &src, &dst);
+        }
+    }
+
     void Background(Engine& engine, Camera* cam, const SDL_Rect& area) {
         Color top, bottom;
         SkyColors(engine, cam, top, bottom);
@@ -494,7 +516,8 @@ struct SdlRenderer::Impl {
                 window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888
                     ? SDL_PIXELFORMAT_RGB888
                     : SDL_PIXELFORMAT_ARGB8888;
-            sky = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
+            sky = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING,
+                                    std::min(area.w, kSkyWidth), area.h);
             if (!sky) return;
             skyW = area.w;
             skyH = area.h;
@@ -506,14 +529,14 @@ struct SdlRenderer::Impl {
                 for (int y = 0; y < area.h; ++y) {
                     Uint32 px = SkyRow(top, bottom, y, area.h);
                     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-                    std::fill(row, row + area.w, px);
+                    std::fill(row, row + std::min(area.w, kSkyWidth), px);
                 }
                 SDL_UnlockTexture(sky);
             }
             SDL_SetTextureBlendMode(sky, SDL_BLENDMODE_NONE);
         }
         if (placed.empty()) {
-            SDL_RenderCopy(r, sky, nullptr, &area);
+            CopySky(area, 0, 0, area.w, area.h);
             return;
         }
         // In strips of cells, leaving out runs that solid layers cover anyway.
@@ -527,8 +550,7 @@ struct SdlRenderer::Impl {
                 if (show && run < 0) run = x;
                 if (!show && run >= 0) {
                     int end = std::min(x, area.w);
-                    SDL_Rect src{run, y, end - run, h}, dst{area.x + run, area.y + y, end - run, h};
-                    SDL_RenderCopy(r, sky, &src, &dst);
+                    CopySky(area, run, y, end - run, h);
                     run = -1;
                 }
             }
@@ -826,9 +848,14 @@ struct SdlRenderer::Impl {
                 layers->SetShapes(*span.layer, std::move(captured));
                 captured.clear();
             }
-            layers->Place(*span.layer, items[span.begin].anchor, view);
-            placed.push_back(span.layer);
         }
+        // From the front back: a layer leaves unpainted what solid cells in front of it hide.
+        for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+            if (!it->layer) continue;
+            layers->Place(*it->layer, items[it->begin].anchor, view, placed);
+            placed.push_back(it->layer);
+        }
+        std::reverse(placed.begin(), placed.end());
         // The layers drawn first lie straight on the sky, which is the same along each row.
         std::vector<LayerCache::Layer*> bottom;
         for (const LayerCache::Span& span : spans) {
