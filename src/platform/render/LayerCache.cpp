@@ -448,7 +448,7 @@ bool LayerCache::Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& a
 }
 
 void LayerCache::Draw(const Layer& layer, const SDL_Rect& clip,
-                      const std::vector<const Layer*>& above) {
+                      const std::vector<const Layer*>& above, const std::vector<SDL_Rect>& covers) {
     if (layer.cells.empty()) return;
     const Layer::Span span = layer.CellsUnder(clip);
     for (int cy = span.y0; cy <= span.y1; ++cy)
@@ -459,7 +459,12 @@ void LayerCache::Draw(const Layer& layer, const SDL_Rect& clip,
                          layer.origin.y + layer.grid.y + cy * kCell, kCell, kCell};
             // Only the part in view needs to be hidden.
             SDL_Rect seen;
-            if (!SDL_IntersectRect(&dst, &clip, &seen) || Hidden(seen, above)) continue;
+            if (!SDL_IntersectRect(&dst, &clip, &seen) || Hidden(seen, above) ||
+                std::any_of(covers.begin(), covers.end(), [&](const SDL_Rect& c) {
+                    return seen.x >= c.x && seen.y >= c.y && seen.x + seen.w <= c.x + c.w &&
+                           seen.y + seen.h <= c.y + c.h;
+                }))
+                continue;
             SDL_RenderCopy(target_, c->flatFrame == layer.frameDrawn ? c->flat : c->texture,
                            nullptr, &dst);
         }

@@ -73,8 +73,10 @@ public:
     void Flatten(const std::vector<Layer*>& bottom);
     // True when the output rectangle is wholly under solid cells of one of the layers.
     static bool Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& above);
-    // Copies the placed layer's cells inside `clip`, except those hidden by layers above it.
-    void Draw(const Layer& layer, const SDL_Rect& clip, const std::vector<const Layer*>& above);
+    // Copies the placed layer's cells inside `clip`, except those hidden by layers above it or
+    // lying wholly inside one of the `covers` (output rectangles painted over later).
+    void Draw(const Layer& layer, const SDL_Rect& clip, const std::vector<const Layer*>& above,
+              const std::vector<SDL_Rect>& covers = {});
 
     size_t layerCount() const { return layers_.size(); }
     // Layers made so far, and the memory their cells hold now.

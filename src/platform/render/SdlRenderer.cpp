@@ -437,7 +437,7 @@ struct SdlRenderer::Impl {
                 const SDL_Rect src{0, 0, std::min(kFlatTile, rect.w - x),
                                    std::min(kFlatTile, rect.h - y)};
                 const SDL_Rect dst{rect.x + x, rect.y + y, src.w, src.h};
-                SDL_RenderCopy(r, f.texture, &src, &dst);
+                if (!UnderCover(dst)) SDL_RenderCopy(r, f.texture, &src, &dst);
             }
         return true;
     }
@@ -535,18 +535,18 @@ struct SdlRenderer::Impl {
             }
             SDL_SetTextureBlendMode(sky, SDL_BLENDMODE_NONE);
         }
-        if (placed.empty()) {
+        if (placed.empty() && covers.empty()) {
             CopySky(area, 0, 0, area.w, area.h);
             return;
         }
-        // In strips of cells, leaving out runs that solid layers cover anyway.
+        // In strips of cells, leaving out runs that solid layers or the interface cover anyway.
         constexpr int cell = LayerCache::kCell;
         for (int y = 0; y < area.h; y += cell) {
             int h = std::min(cell, area.h - y);
             int run = -1;
             for (int x = 0; x < area.w + cell; x += cell) {
                 SDL_Rect c{area.x + x, area.y + y, std::min(cell, area.w - x), h};
-                bool show = x < area.w && !LayerCache::Hidden(c, placed);
+                bool show = x < area.w && !LayerCache::Hidden(c, placed) && !UnderCover(c);
                 if (show && run < 0) run = x;
                 if (!show && run >= 0) {
                     int end = std::min(x, area.w);
@@ -707,6 +707,54 @@ struct SdlRenderer::Impl {
                 image->fillMethod != FillMethod::Horizontal)
                 return true;
         return false;
+    }
+
+    // The output pixels an element's opaque image surely paints over (two pixels in from its
+    // edges and rounded corners, whatever the rounding or feathering), when large enough to
+    // leave cells out under it.
+    bool SolidRect(GameObject& o, SDL_Rect& out) const {
+        auto* rt = o.GetComponent<RectTransform>();
+        if (!rt) return false;
+        if (Button* button = o.GetComponent<Button>();
+            button && button->isActiveAndEnabled() && (!button->interactable || button->pressed()))
+            return false;
+        const Rect rect = rt->ScreenRect();
+        for (Image* image : o.GetComponents<Image>()) {
+            if (!image->enabled() || image->color.a < 0.999f ||
+                image->fillMethod == FillMethod::Horizontal)
+                continue;
+            const float radius = std::max(
+                0.0f, std::min({image->cornerRadius, rect.width * 0.5f, rect.height * 0.5f}));
+            const Vec2 a = Out({rect.x + radius, rect.y + radius});
+            const Vec2 b = Out({rect.x + rect.width - radius, rect.y + rect.height - radius});
+            const int x0 = static_cast<int>(std::ceil(std::min(a.x, b.x))) + 2;
+            const int y0 = static_cast<int>(std::ceil(std::min(a.y, b.y))) + 2;
+            const int x1 = static_cast<int>(std::floor(std::max(a.x, b.x))) - 2;
+            const int y1 = static_cast<int>(std::floor(std::max(a.y, b.y))) - 2;
+            if (x1 - x0 >= LayerCache::kCell && y1 - y0 >= LayerCache::kCell) {
+                out = {x0, y0, x1 - x0, y1 - y0};
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Opaque interface rectangles of this frame, with the draw-order index of their element:
+    // what is drawn before an element and lies wholly under its rectangle never shows.
+    std::vector<std::pair<size_t, SDL_Rect>> covers;
+    size_t coversFrom = 0;  // elements before this index are drawn over by the covers
+
+    bool UnderCover(const SDL_Rect& r) const {
+        for (const auto& [index, c] : covers)
+            if (index >= coversFrom && r.x >= c.x && r.y >= c.y && r.x + r.w <= c.x + c.w &&
+                r.y + r.h <= c.y + c.h)
+                return true;
+        return false;
+    }
+    std::vector<SDL_Rect> CoverRects() const {
+        std::vector<SDL_Rect> out;
+        for (const auto& [index, c] : covers) out.push_back(c);
+        return out;
     }
 
     void OverlayLabels(Engine& engine) {
@@ -877,6 +925,7 @@ struct SdlRenderer::Impl {
             return;
         }
         std::vector<const LayerCache::Layer*> above = placed;
+        const std::vector<SDL_Rect> coverRects = CoverRects();
         for (const LayerCache::Span& span : spans) {
             if (!span.layer) {
                 for (size_t k = span.begin; k < span.end; ++k) DrawWorld(*world[k], cam);
@@ -884,7 +933,7 @@ struct SdlRenderer::Impl {
             }
             Flush();
             above.erase(above.begin());
-            layers->Draw(*span.layer, view, above);
+            layers->Draw(*span.layer, view, above, coverRects);
         }
     }
 
@@ -908,6 +957,11 @@ struct SdlRenderer::Impl {
         while (firstUi > 0 && !Covers(*ui[firstUi - 1], ow, oh)) --firstUi;
         const bool covered = firstUi > 0;
         if (covered) --firstUi;
+        covers.clear();
+        coversFrom = 0;
+        if (software)
+            for (size_t i = firstUi; i < ui.size(); ++i)
+                if (SDL_Rect c; SolidRect(*ui[i], c)) covers.emplace_back(i, c);
         Camera* cam = covered ? nullptr : Camera::main(engine);
         std::vector<WorldRenderer*> world;
         if (cam) {
@@ -924,7 +978,11 @@ struct SdlRenderer::Impl {
         }
         if (!covered) Background(engine, cam, clip);
         if (cam) World(world, *cam);
-        for (size_t i = firstUi; i < ui.size(); ++i) Ui(*ui[i]);
+        for (size_t i = firstUi; i < ui.size(); ++i) {
+            coversFrom = i + 1;
+            Ui(*ui[i]);
+        }
+        covers.clear();
         OverlayLabels(engine);
         Flush();
         ReleaseIdleTexts();
