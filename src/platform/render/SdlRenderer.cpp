@@ -692,6 +692,13 @@ struct SdlRenderer::Impl {
 
     // True when the element's own images paint every output pixel opaquely, as Ui draws them.
     bool Covers(GameObject& o, int ow, int oh) const {
+        // The cheap tests first: most elements have no opaque square image at all.
+        bool opaque = false;
+        for (Image* image : o.GetComponents<Image>())
+            opaque =
+                opaque || (image->enabled() && image->color.a >= 0.999f &&
+                           image->cornerRadius <= 0 && image->fillMethod != FillMethod::Horizontal);
+        if (!opaque) return false;
         auto* rt = o.GetComponent<RectTransform>();
         if (!rt) return false;
         if (Button* button = o.GetComponent<Button>();
@@ -699,27 +706,27 @@ struct SdlRenderer::Impl {
             return false;
         const Rect rect = rt->ScreenRect();
         const Vec2 a = Out({rect.x, rect.y}), b = Out({rect.x + rect.width, rect.y + rect.height});
-        if (std::lround(std::min(a.x, b.x)) > 0 || std::lround(std::min(a.y, b.y)) > 0 ||
-            std::lround(std::max(a.x, b.x)) < ow || std::lround(std::max(a.y, b.y)) < oh)
-            return false;
-        for (Image* image : o.GetComponents<Image>())
-            if (image->enabled() && image->color.a >= 0.999f && image->cornerRadius <= 0 &&
-                image->fillMethod != FillMethod::Horizontal)
-                return true;
-        return false;
+        return std::lround(std::min(a.x, b.x)) <= 0 && std::lround(std::min(a.y, b.y)) <= 0 &&
+               std::lround(std::max(a.x, b.x)) >= ow && std::lround(std::max(a.y, b.y)) >= oh;
     }
 
     // The output pixels an element's opaque image surely paints over (two pixels in from its
     // edges and rounded corners, whatever the rounding or feathering), when large enough to
     // leave cells out under it.
     bool SolidRect(GameObject& o, SDL_Rect& out) const {
+        const std::vector<Image*> images = o.GetComponents<Image>();
+        if (std::none_of(images.begin(), images.end(), [](const Image* i) {
+                return i->enabled() && i->color.a >= 0.999f &&
+                       i->fillMethod != FillMethod::Horizontal;
+            }))
+            return false;
         auto* rt = o.GetComponent<RectTransform>();
         if (!rt) return false;
         if (Button* button = o.GetComponent<Button>();
             button && button->isActiveAndEnabled() && (!button->interactable || button->pressed()))
             return false;
         const Rect rect = rt->ScreenRect();
-        for (Image* image : o.GetComponents<Image>()) {
+        for (Image* image : images) {
             if (!image->enabled() || image->color.a < 0.999f ||
                 image->fillMethod == FillMethod::Horizontal)
                 continue;
