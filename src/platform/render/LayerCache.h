@@ -71,6 +71,10 @@ public:
     // see-through cells over nothing but the backdrop this frame are copied pre-blended with it,
     // as solid cells.
     void Flatten(const std::vector<Layer*>& bottom);
+    // `front` is drawn straight after `back` this frame, nothing between: its see-through
+    // cells over solid cells of `back` are copied pre-blended with them, as solid cells, and
+    // hide them.
+    void FlattenOnto(Layer& front, const Layer& back, const SDL_Rect& clip);
     // True when the output rectangle is wholly under solid cells of one of the layers.
     static bool Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& above);
     // Copies the placed layer's cells inside `clip`, except those hidden by layers above it or

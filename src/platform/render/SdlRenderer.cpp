@@ -917,6 +917,10 @@ struct SdlRenderer::Impl {
             if (!span.layer) break;
             bottom.push_back(span.layer);
         }
+        // The rock's front straight over its back.
+        for (size_t k = 1; k < spans.size(); ++k)
+            if (spans[k].layer && spans[k - 1].layer)
+                layers->FlattenOnto(*spans[k].layer, *spans[k - 1].layer, view);
         if (bottom.empty()) return;
         Color top, low;
         SkyColors(engine, &cam, top, low);
