@@ -22,6 +22,7 @@
 #include "platform/engine/Engine.h"
 #include "profile/LadderPlayer.h"
 #include "profile/PlayerProfile.h"
+#include "services/AdController.h"
 #include "services/PlayerSettings.h"
 #include "settings/GameConfiguration.h"
 #include "settings/SceneRoot.h"
@@ -59,9 +60,9 @@ void StartPlaying(GameManager& manager) {
 
 const std::vector<std::string>& ShowScreen::Names() {
     static const std::vector<std::string> names = {
-        "reward", "ladder-result", "shop",        "rate-us",     "ads",
-        "failed", "passed",        "lobby",       "first-lobby", "playing",
-        "pause",  "settings",      "how-to-play", "consent",     "share"};
+        "reward",      "ladder-result", "shop",        "rate-us", "ads",   "failed",
+        "passed",      "lobby",         "first-lobby", "playing", "pause", "settings",
+        "how-to-play", "consent",       "share",       "video"};
     return names;
 }
 
@@ -185,6 +186,10 @@ void ShowScreen::Open(Engine& engine) const {
                     toast->ShowTime = 86400;
                     toast->Show(MobileDevelopingKit::kCopiedText);
                 }
+            break;
+        case Screen::Video:
+            // The long ad the reward screen's doubled reward plays.
+            if (AdController* ads = SceneRoot::Current().Ads()) ads->TryShowLongVideoAd(nullptr);
             break;
     }
 }

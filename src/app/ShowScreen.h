@@ -32,6 +32,7 @@ public:
         HowToPlay,
         Consent,
         Share,
+        Video,
     };
 
     static constexpr const char* kScene = "Main";

@@ -10,7 +10,15 @@ void RockPainter::Reflect(TypeBuilder<RockPainter>& b) {
     b.Enum("Place", &RockPainter::Place, {{"Top", RockPlace::Top}, {"Bottom", RockPlace::Bottom}});
 }
 
+void RockPainter::Awake() {
+    Paint();
+}
+
 void RockPainter::Start() {
+    Paint();
+}
+
+void RockPainter::Paint() {
     const tw::LevelDesignConfig* design = PlayedLevel::Current().Design();
     if (design) Paint(*design);
 }

@@ -99,6 +99,7 @@ protected:
         add(Active("Settings") && !Active("Settings/Panel/How To Play"), "settings");
         add(Active("Settings/Panel/How To Play"), "how-to-play");
         add(Active("Toast"), "share");
+        add(ads->OnScreen() == AdType::NonSkippableVideo, "video");
         add(up.empty() && Active("Lobby"), "lobby");
         return up;
     }
@@ -164,6 +165,7 @@ TEST_F(ShowScreenTest, EachScreenComesUpAloneAndStays) {
              EXPECT_EQ(engine->Find("Toast/Text")->GetComponent<Text>()->text,
                        "Copied to clipboard");
          }},
+        {"video", true, [] {}},
     };
     ASSERT_EQ(std::size(cases), ShowScreen::Names().size());
     for (const Case& c : cases) {

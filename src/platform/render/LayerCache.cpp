@@ -15,14 +15,18 @@ struct LayerCache::Layer {
     struct Cell {
         SDL_Texture* texture = nullptr;
         State state = Unpainted;
-        std::vector<Uint32> pixels;   // a see-through cell's, to pre-blend later
         SDL_Texture* flat = nullptr;  // pre-blended over the backdrop at row `flatY`
         int flatY = 0;
-        long flatMade = -1;   // the backdrop it was blended with
-        long flatFrame = -1;  // the frame it is copied instead of `texture`
+        long flatMade = -1;           // the backdrop it was blended with
+        long flatFrame = -1;          // the frame it is copied instead of `texture`
+        SDL_Texture* over = nullptr;  // pre-blended over the solid cell below it
+        long overWith = -1;           // the layer below, by serial
+        long overFrame = -1;          // the frame it is copied instead of `texture`
     };
     std::vector<Member> members;
     const void* frame = nullptr;
+    int group = 0;
+    long serial = 0;
     Vec2 anchor;                   // the frame's origin when the shapes were drawn
     SDL_Point base{0, 0};          // whole output pixel of the layer's own (0, 0) then
     std::vector<Batch> batches;    // in the layer's own pixels
@@ -53,6 +57,7 @@ struct LayerCache::Layer {
         for (Cell& c : cells) {
             if (c.texture) SDL_DestroyTexture(c.texture);
             if (c.flat) SDL_DestroyTexture(c.flat);
+            if (c.over) SDL_DestroyTexture(c.over);
         }
     }
 };
@@ -129,7 +134,7 @@ std::vector<LayerCache::Span> LayerCache::Plan(const std::vector<Item>& items, S
     // settled a frame apart (a level's rock painted a frame after the rest) end up as one.
     auto joins = [&](const Layer& l, size_t end) {
         return end < items.size() && still(items[end]) && items[end].frame == l.frame &&
-               items[end].size >= minSize;
+               !l.members.empty() && items[end].group == l.group && items[end].size >= minSize;
     };
 
     std::vector<Span> spans;
@@ -143,7 +148,9 @@ std::vector<LayerCache::Span> LayerCache::Plan(const std::vector<Item>& items, S
             continue;
         }
         size_t j = i;
-        while (j < items.size() && still(items[j]) && items[j].frame == items[i].frame) ++j;
+        while (j < items.size() && still(items[j]) && items[j].frame == items[i].frame &&
+               items[j].group == items[i].group)
+            ++j;
         // Small things at either end (coins, rails) are left out: they come and go, and each
         // time the layer would be painted again.
         size_t lo = i, hi = j;
@@ -159,6 +166,8 @@ std::vector<LayerCache::Span> LayerCache::Plan(const std::vector<Item>& items, S
                 for (size_t k = lo; k < hi; ++k)
                     made->members.push_back({items[k].id, items[k].look});
                 made->frame = items[lo].frame;
+                made->group = items[lo].group;
+                made->serial = made_;
                 made->anchor = items[lo].anchor;
                 l = made.get();
                 fresh.push_back(std::move(made));
@@ -312,26 +321,23 @@ void LayerCache::PaintTile(Layer& layer, int cx, int cy) {
             // Every see-through cell goes through SDL's copy with an alpha per pixel, the one
             // that blended the shapes themselves: its copy at one alpha for a whole picture
             // rounds a level higher, which showed as seams between cells.
+            // A see-through cell's pixels are read back from its texture to pre-blend it (the
+            // software renderer's streaming texture is a plain surface), rather than kept twice.
             const bool solid = low == 255;
             cell->texture =
                 SDL_CreateTexture(target_, solid ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
-                                  SDL_TEXTUREACCESS_STATIC, kCell, kCell);
+                                  SDL_TEXTUREACCESS_STREAMING, kCell, kCell);
             if (!cell->texture) continue;
             SDL_UpdateTexture(cell->texture, nullptr, first, scratch_->pitch);
             cell->state = solid ? Layer::Solid : Layer::Mixed;
-            if (!solid) {
-                cell->pixels.resize(static_cast<size_t>(kCell) * kCell);
-                for (int j = 0; j < kCell; ++j)
-                    std::copy(first + j * stride, first + j * stride + kCell,
-                              cell->pixels.begin() + j * kCell);
-            }
             SDL_SetTextureBlendMode(cell->texture, cell->state == Layer::Solid
                                                        ? SDL_BLENDMODE_NONE
                                                        : SDL_BLENDMODE_BLEND);
         }
 }
 
-void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip) {
+void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip,
+                       const std::vector<const Layer*>& above) {
     // Whole pixels: the cells were drawn on the output's grid.
     layer.origin = {layer.base.x + static_cast<int>(std::lround(anchor.x - layer.anchor.x)),
                     layer.base.y + static_cast<int>(std::lround(anchor.y - layer.anchor.y))};
@@ -347,8 +353,14 @@ void LayerCache::Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip) {
     const Layer::Span span = layer.CellsUnder(clip);
     for (int cy = span.y0; cy <= span.y1; ++cy)
         for (int cx = span.x0; cx <= span.x1; ++cx)
-            if (layer.At(cx, cy)->state == Layer::Unpainted)
+            if (layer.At(cx, cy)->state == Layer::Unpainted) {
+                const SDL_Rect cell{layer.origin.x + layer.grid.x + cx * kCell,
+                                    layer.origin.y + layer.grid.y + cy * kCell, kCell, kCell};
+                SDL_Rect seen;
+                if (!above.empty() && SDL_IntersectRect(&cell, &clip, &seen) && Hidden(seen, above))
+                    continue;
                 PaintTile(layer, cx / per * per, cy / per * per);
+            }
 }
 
 void LayerCache::SetBackdrop(std::vector<Uint32> rows, int top) {
@@ -376,7 +388,7 @@ void LayerCache::Flatten(const std::vector<Layer*>& bottom) {
         for (int cy = span.y0; cy <= span.y1; ++cy)
             for (int cx = span.x0; cx <= span.x1; ++cx) {
                 Layer::Cell& c = *layer.At(cx, cy);
-                if (c.state != Layer::Mixed || c.pixels.empty()) continue;
+                if (c.state != Layer::Mixed || !c.texture) continue;
                 const SDL_Rect dst{layer.origin.x + layer.grid.x + cx * kCell,
                                    layer.origin.y + layer.grid.y + cy * kCell, kCell, kCell};
                 bool over = false;
@@ -398,12 +410,18 @@ void LayerCache::Flatten(const std::vector<Layer*>& bottom) {
                     }
                     // SDL's own blit, the one that copies the see-through cell over the frame,
                     // so the pixels come out the same.
+                    void* pixels = nullptr;
+                    int pitch = 0;
+                    if (SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) continue;
                     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
-                        c.pixels.data(), kCell, kCell, 32, kCell * 4, SDL_PIXELFORMAT_ARGB8888);
+                        pixels, kCell, kCell, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+                    if (src) {
+                        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+                        SDL_BlitSurface(src, nullptr, blend_, nullptr);
+                        SDL_FreeSurface(src);
+                    }
+                    SDL_UnlockTexture(c.texture);
                     if (!src) continue;
-                    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-                    SDL_BlitSurface(src, nullptr, blend_, nullptr);
-                    SDL_FreeSurface(src);
                     if (!c.flat) {
                         c.flat = SDL_CreateTexture(target_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC,
                                                    kCell, kCell);
@@ -419,6 +437,54 @@ void LayerCache::Flatten(const std::vector<Layer*>& bottom) {
     }
 }
 
+void LayerCache::FlattenOnto(Layer& front, const Layer& back, const SDL_Rect& clip) {
+    if (front.frame != back.frame || front.cells.empty() || back.cells.empty() ||
+        front.origin.x != back.origin.x || front.origin.y != back.origin.y)
+        return;
+    const int dx = front.grid.x - back.grid.x, dy = front.grid.y - back.grid.y;
+    if (dx % kCell != 0 || dy % kCell != 0) return;
+    const Layer::Span span = front.CellsUnder(clip);
+    for (int cy = span.y0; cy <= span.y1; ++cy)
+        for (int cx = span.x0; cx <= span.x1; ++cx) {
+            Layer::Cell& c = *front.At(cx, cy);
+            if (c.state != Layer::Mixed || !c.texture || c.flatFrame == frame_) continue;
+            const Layer::Cell* b = back.At(cx + dx / kCell, cy + dy / kCell);
+            if (!b || b->state != Layer::Solid || !b->texture) continue;
+            if (!c.over || c.overWith != back.serial) {
+                if (!blend_)
+                    blend_ = SDL_CreateRGBSurfaceWithFormat(0, kCell, kCell, 32, opaqueFormat_);
+                if (!blend_) return;
+                void* pixels = nullptr;
+                int pitch = 0;
+                if (SDL_LockTexture(b->texture, nullptr, &pixels, &pitch) != 0) continue;
+                for (int j = 0; j < kCell; ++j)
+                    std::copy_n(static_cast<const Uint8*>(pixels) + j * pitch, kCell * 4,
+                                static_cast<Uint8*>(blend_->pixels) + j * blend_->pitch);
+                SDL_UnlockTexture(b->texture);
+                if (SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) continue;
+                // The same blit that copies the see-through cell over the frame.
+                SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
+                    pixels, kCell, kCell, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+                if (src) {
+                    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+                    SDL_BlitSurface(src, nullptr, blend_, nullptr);
+                    SDL_FreeSurface(src);
+                }
+                SDL_UnlockTexture(c.texture);
+                if (!src) continue;
+                if (!c.over) {
+                    c.over = SDL_CreateTexture(target_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC,
+                                               kCell, kCell);
+                    if (!c.over) continue;
+                    SDL_SetTextureBlendMode(c.over, SDL_BLENDMODE_NONE);
+                }
+                SDL_UpdateTexture(c.over, nullptr, blend_->pixels, blend_->pitch);
+                c.overWith = back.serial;
+            }
+            c.overFrame = frame_;
+        }
+}
+
 bool LayerCache::Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& above) {
     for (const Layer* l : above) {
         if (l->cells.empty()) continue;
@@ -428,7 +494,8 @@ bool LayerCache::Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& a
             for (int cx = FloorDiv(lx, kCell); all && cx <= FloorDiv(lx + rect.w - 1, kCell);
                  ++cx) {
                 const Layer::Cell* c = l->At(cx, cy);
-                all = c && (c->state == Layer::Solid || c->flatFrame == l->frameDrawn);
+                all = c && (c->state == Layer::Solid || c->flatFrame == l->frameDrawn ||
+                            c->overFrame == l->frameDrawn);
             }
         if (all) return true;
     }
@@ -436,7 +503,7 @@ bool LayerCache::Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& a
 }
 
 void LayerCache::Draw(const Layer& layer, const SDL_Rect& clip,
-                      const std::vector<const Layer*>& above) {
+                      const std::vector<const Layer*>& above, const std::vector<SDL_Rect>& covers) {
     if (layer.cells.empty()) return;
     const Layer::Span span = layer.CellsUnder(clip);
     for (int cy = span.y0; cy <= span.y1; ++cy)
@@ -447,8 +514,16 @@ void LayerCache::Draw(const Layer& layer, const SDL_Rect& clip,
                          layer.origin.y + layer.grid.y + cy * kCell, kCell, kCell};
             // Only the part in view needs to be hidden.
             SDL_Rect seen;
-            if (!SDL_IntersectRect(&dst, &clip, &seen) || Hidden(seen, above)) continue;
-            SDL_RenderCopy(target_, c->flatFrame == layer.frameDrawn ? c->flat : c->texture,
+            if (!SDL_IntersectRect(&dst, &clip, &seen) || Hidden(seen, above) ||
+                std::any_of(covers.begin(), covers.end(), [&](const SDL_Rect& c) {
+                    return seen.x >= c.x && seen.y >= c.y && seen.x + seen.w <= c.x + c.w &&
+                           seen.y + seen.h <= c.y + c.h;
+                }))
+                continue;
+            SDL_RenderCopy(target_,
+                           c->flatFrame == layer.frameDrawn   ? c->flat
+                           : c->overFrame == layer.frameDrawn ? c->over
+                                                              : c->texture,
                            nullptr, &dst);
         }
 }
@@ -458,7 +533,7 @@ size_t LayerCache::cellBytes() const {
     for (const auto& l : layers_)
         for (const Layer::Cell& c : l->cells)
             bytes += static_cast<size_t>(kCell) * kCell * 4 *
-                     ((c.texture ? 1 : 0) + (c.flat ? 1 : 0) + (c.pixels.empty() ? 0 : 1));
+                     ((c.texture ? 1 : 0) + (c.flat ? 1 : 0) + (c.over ? 1 : 0));
     return bytes;
 }
 

@@ -29,6 +29,7 @@ public:
         float area = 0;               // output pixels it covers in view, roughly
         float size = 0;               // and in all
         bool cacheable = false;
+        int group = 0;  // a layer never holds two groups
     };
     // One draw call of untextured triangles in output pixels.
     struct Batch {
@@ -59,8 +60,10 @@ public:
     bool NeedsShapes(const Layer& layer) const;
     void SetShapes(Layer& layer, std::vector<Batch> batches);
     // Puts the layer's frame origin at `anchor` for this frame and paints what of it shows
-    // inside `clip` for the first time.
-    void Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip);
+    // inside `clip` for the first time, unless solid cells of the layers `above` (placed
+    // already this frame) hide it: hidden, it stays unpainted until it shows.
+    void Place(Layer& layer, Vec2 anchor, const SDL_Rect& clip,
+               const std::vector<const Layer*>& above = {});
     // The opaque colour of each output row from `top` on, drawn before any layer. Changing it
     // remakes the pre-blended cells.
     void SetBackdrop(std::vector<Uint32> rows, int top);
@@ -68,10 +71,16 @@ public:
     // see-through cells over nothing but the backdrop this frame are copied pre-blended with it,
     // as solid cells.
     void Flatten(const std::vector<Layer*>& bottom);
+    // `front` is drawn straight after `back` this frame, nothing between: its see-through
+    // cells over solid cells of `back` are copied pre-blended with them, as solid cells, and
+    // hide them.
+    void FlattenOnto(Layer& front, const Layer& back, const SDL_Rect& clip);
     // True when the output rectangle is wholly under solid cells of one of the layers.
     static bool Hidden(const SDL_Rect& rect, const std::vector<const Layer*>& above);
-    // Copies the placed layer's cells inside `clip`, except those hidden by layers above it.
-    void Draw(const Layer& layer, const SDL_Rect& clip, const std::vector<const Layer*>& above);
+    // Copies the placed layer's cells inside `clip`, except those hidden by layers above it or
+    // lying wholly inside one of the `covers` (output rectangles painted over later).
+    void Draw(const Layer& layer, const SDL_Rect& clip, const std::vector<const Layer*>& above,
+              const std::vector<SDL_Rect>& covers = {});
 
     size_t layerCount() const { return layers_.size(); }
     // Layers made so far, and the memory their cells hold now.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -16,12 +18,17 @@ public:
     static RenderList& Of(Engine& engine) { return engine.GetOrAddService<RenderList>(); }
 
     void Add(Component* renderer);
+    // A drop's end, of hundreds at a break-up: its place is looked up, not searched for.
     void Remove(Component* renderer);
     // Live renderers in the order they were enabled.
     std::vector<Component*> Live();
 
 private:
+    void Compact();
+
     std::vector<Ref<Component>> renderers_;
+    std::unordered_map<const Component*, size_t> at_;  // where each was added
+    size_t stale_ = 0;                                 // emptied places not yet compacted
 };
 
 }  // namespace tw

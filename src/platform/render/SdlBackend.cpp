@@ -113,6 +113,10 @@ void Report(const char* what, std::vector<double>& ms) {
 
 using Steady = std::chrono::steady_clock;
 
+// When the program's own code began, before main (the libraries are loaded by then): the
+// benchmark tells how long the first frame took to reach the screen from here.
+const Steady::time_point kProgramStart = Steady::now();
+
 double MsSince(Steady::time_point t) {
     return std::chrono::duration<double, std::milli>(Steady::now() - t).count();
 }
@@ -166,7 +170,8 @@ struct SdlBackend::State {
     std::optional<WindowInput> windowInput;
     TouchTracker tracker;
     bool vsync = false;
-    std::vector<double> frameMs, drawMs, presentMs;
+    std::vector<double> frameMs, stepMs, drawMs, presentMs;
+    double firstFrameMs = 0;
     Uint64 frequency = 0, last = 0;
     Steady::time_point started;
     bool opened = false, minimised = false;
@@ -343,7 +348,9 @@ void SdlBackend::State::Step(float dt) {
     input->SetTouches(tracker.Update(windowInput->sources(), Screen::Center()));
     input->SetKeysPressed(windowInput->TakeKeysPressed());
     if (options.beforeFrame) options.beforeFrame(engine);
+    auto stepped = Steady::now();
     engine.Frame(timing ? 1.0f / 60.0f : dt);
+    if (timing) stepMs.push_back(MsSince(stepped));
     ++frame;
     if (!timing && (engine.time().vSyncCount() > 0) != vsync) {
         vsync = !vsync;
@@ -372,11 +379,27 @@ void SdlBackend::State::DrawAndPresent() {
     }
     auto presented = Steady::now();
     SDL_RenderPresent(sdl.renderer);
-    if (timing) presentMs.push_back(MsSince(presented));
+    if (timing) {
+        presentMs.push_back(MsSince(presented));
+        if (presentMs.size() == 1) firstFrameMs = MsSince(kProgramStart);
+    }
 }
 
 void SdlBackend::State::ReportBenchmark() {
+    // The longest frames, in the order they came, with what took them.
+    std::vector<size_t> worst(frameMs.size());
+    for (size_t i = 0; i < worst.size(); ++i) worst[i] = i;
+    const size_t shown = std::min<size_t>(5, worst.size());
+    std::partial_sort(worst.begin(), worst.begin() + static_cast<long>(shown), worst.end(),
+                      [&](size_t a, size_t b) { return frameMs[a] > frameMs[b]; });
+    worst.resize(shown);
+    std::sort(worst.begin(), worst.end());
+    for (size_t i : worst)
+        std::printf("long frame %zu: %.3f ms (step %.3f, drawing %.3f, presenting %.3f)\n", i,
+                    frameMs[i], stepMs[i], drawMs[i], presentMs[i]);
+    std::printf("first frame on screen %.1f ms after the program started\n", firstFrameMs);
     Report("frame time", frameMs);
+    Report("  step", stepMs);
     Report("  drawing", drawMs);
     Report("  presenting", presentMs);
     engine.Quit();

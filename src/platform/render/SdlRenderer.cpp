@@ -31,13 +31,28 @@ namespace tw {
 
 namespace {
 
+// World shapes sorted below this are behind the rock's face, with what moves between the
+// rock's back and its face (blood drops): still runs are cut here, so the rock's back and
+// front are layers of their own from the start and a drop between them breaks neither.
+constexpr int kFaceOrder = 0;
 // Edges fade out over this many output pixels: cheap anti-aliasing.
 constexpr float kFeather = 1.0f;
-// Cached texts unused for this many frames are released.
-constexpr long kTextIdleFrames = 240;
+// The width of the sky's picture.
+constexpr int kSkyWidth = 256;
+// The side of a flat colour's picture.
+constexpr int kFlatTile = 128;
+// Cached texts unused for this many frames are released: a count running up makes a new
+// text every frame, each a large picture in a large window.
+constexpr long kTextIdleFrames = 90;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// An alpha that rounds to nothing in the output's 8 bits leaves every pixel as it was: a fade
+// that ends a hair above zero costs nothing.
+bool Shows(float alpha) {
+    return Byte(alpha) > 0;
 }
 
 Color Scaled(Color c, float k) {
@@ -240,7 +255,7 @@ struct SdlRenderer::Impl {
 
     void Fill(const std::vector<Vec2>& outline, Color color, bool convex,
               float feather = kFeather) {
-        if (color.a <= 0 || outline.size() < 3) return;
+        if (!Shows(color.a) || outline.size() < 3) return;
         if (software) feather = 0;
         if (software && !capturing && color.a < 0.999f && FlatRect(outline, color, true)) return;
         Batch(feather == 0 && color.a >= 0.999f);
@@ -255,7 +270,7 @@ struct SdlRenderer::Impl {
 
     void Stroke(const std::vector<Vec2>& points, float w0, float w1, Color c0, Color c1,
                 bool closed) {
-        if (points.size() < 2 || (c0.a <= 0 && c1.a <= 0)) return;
+        if (points.size() < 2 || (!Shows(c0.a) && !Shows(c1.a))) return;
         float feather = software ? 0.0f : kFeather;
         Batch(feather == 0 && c0.a >= 0.999f && c1.a >= 0.999f);
         geom::StrokePolyline(mesh, points, w0, w1, c0, c1, closed, feather);
@@ -315,7 +330,7 @@ struct SdlRenderer::Impl {
                   float px) {
         Flush();
         SDL_FRect dst{topLeft.x, topLeft.y, t.w * scale, t.h * scale};
-        if (shadow) {
+        if (shadow && Shows(color.a * 0.45f)) {
             float d = std::max(1.0f, px * 0.06f);
             SDL_FRect s{dst.x + d * 0.5f, dst.y + d, dst.w, dst.h};
             SDL_SetTextureColorMod(t.texture, 0, 0, 0);
@@ -330,7 +345,7 @@ struct SdlRenderer::Impl {
     // Text in a design-space rectangle, horizontally aligned, vertically placed.
     void TextInRect(const std::string& text, Rect rect, float fontSize, bool bold, Color color,
                     int hAlign, int vAlign, bool shadow, float scale, bool wrapToWidth) {
-        if (text.empty() || color.a <= 0) return;
+        if (text.empty() || !Shows(color.a)) return;
         int px = static_cast<int>(std::lround(fontSize * box.scale));
         int wrap = wrapToWidth ? std::max(1, static_cast<int>(rect.width * box.scale)) : 0;
         int ttfAlign = hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
@@ -402,21 +417,28 @@ struct SdlRenderer::Impl {
         Uint32 rgb = static_cast<Uint32>(Byte(color.r)) << 16 |
                      static_cast<Uint32>(Byte(color.g)) << 8 | Byte(color.b);
         Uint32 argb = whole ? rgb : static_cast<Uint32>(Byte(color.a)) << 24 | rgb;
-        Flat& f = flats[{rect.w, rect.h, argb, whole}];
+        // One small picture per colour, copied unscaled tile by tile: a picture the size of
+        // each rectangle took ten megabytes per dim of a large window.
+        Flat& f = flats[{kFlatTile, kFlatTile, argb, whole}];
         if (!f.texture) {
             f.texture =
                 SDL_CreateTexture(r, whole ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STATIC, rect.w, rect.h);
+                                  SDL_TEXTUREACCESS_STATIC, kFlatTile, kFlatTile);
             if (!f.texture) return false;
-            std::vector<Uint32> pixels(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h),
-                                       argb);
-            SDL_UpdateTexture(f.texture, nullptr, pixels.data(), rect.w * 4);
+            std::vector<Uint32> pixels(static_cast<size_t>(kFlatTile) * kFlatTile, argb);
+            SDL_UpdateTexture(f.texture, nullptr, pixels.data(), kFlatTile * 4);
             SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
         }
         f.lastFrame = frame;
         Flush();
         if (whole) SDL_SetTextureAlphaMod(f.texture, Byte(color.a));
-        SDL_RenderCopy(r, f.texture, nullptr, &rect);
+        for (int y = 0; y < rect.h; y += kFlatTile)
+            for (int x = 0; x < rect.w; x += kFlatTile) {
+                const SDL_Rect src{0, 0, std::min(kFlatTile, rect.w - x),
+                                   std::min(kFlatTile, rect.h - y)};
+                const SDL_Rect dst{rect.x + x, rect.y + y, src.w, src.h};
+                if (!UnderCover(dst)) SDL_RenderCopy(r, f.texture, &src, &dst);
+            }
         return true;
     }
 
@@ -447,10 +469,20 @@ struct SdlRenderer::Impl {
     int skyW = 0, skyH = 0;
     Color skyTop, skyBottom;
 
-    void SkyColors(Engine& engine, Camera* cam, Color& top, Color& bottom) const {
+    // The scene's gradient, looked for again only after the hierarchy changed.
+    Ref<GradientBackground> gradient;
+    uint64_t gradientVersion = 0;
+    bool gradientKnown = false;
+
+    void SkyColors(Engine& engine, Camera* cam, Color& top, Color& bottom) {
         top = cam ? cam->backgroundColor : Color{0.1f, 0.12f, 0.2f, 1};
         bottom = top;
-        if (auto* g = engine.FindObjectOfType<GradientBackground>(); g && g->enabled()) {
+        if (!gradientKnown || gradientVersion != engine.hierarchyVersion()) {
+            gradient = engine.FindObjectOfType<GradientBackground>();
+            gradientVersion = engine.hierarchyVersion();
+            gradientKnown = true;
+        }
+        if (auto* g = gradient.get(); g && g->enabled()) {
             top = g->topColor;
             bottom = g->bottomColor;
         }
@@ -460,6 +492,16 @@ struct SdlRenderer::Impl {
         auto mix = [&](float a, float b) { return static_cast<Uint32>(Byte(a + (b - a) * t)); };
         return 0xFF000000u | mix(top.r, bottom.r) << 16 | mix(top.g, bottom.g) << 8 |
                mix(top.b, bottom.b);
+    }
+
+    // Rows of the sky, from x on: each row is one colour, so the picture is a strip copied
+    // unscaled along it (a picture as wide as a large window took ten megabytes).
+    void CopySky(const SDL_Rect& area, int x, int y, int w, int h) {
+        for (int at = x; at < x + w; at += kSkyWidth) {
+            const int part = std::min(kSkyWidth, x + w - at);
+            const SDL_Rect src{0, y, part, h}, dst{area.x + at, area.y + y, part, h};
+            SDL_RenderCopy(r, sky, &src, &dst);
+        }
     }
 
     void Background(Engine& engine, Camera* cam, const SDL_Rect& area) {
@@ -474,7 +516,8 @@ struct SdlRenderer::Impl {
                 window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888
                     ? SDL_PIXELFORMAT_RGB888
                     : SDL_PIXELFORMAT_ARGB8888;
-            sky = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
+            sky = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING,
+                                    std::min(area.w, kSkyWidth), area.h);
             if (!sky) return;
             skyW = area.w;
             skyH = area.h;
@@ -486,29 +529,28 @@ struct SdlRenderer::Impl {
                 for (int y = 0; y < area.h; ++y) {
                     Uint32 px = SkyRow(top, bottom, y, area.h);
                     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-                    std::fill(row, row + area.w, px);
+                    std::fill(row, row + std::min(area.w, kSkyWidth), px);
                 }
                 SDL_UnlockTexture(sky);
             }
             SDL_SetTextureBlendMode(sky, SDL_BLENDMODE_NONE);
         }
-        if (placed.empty()) {
-            SDL_RenderCopy(r, sky, nullptr, &area);
+        if (placed.empty() && covers.empty()) {
+            CopySky(area, 0, 0, area.w, area.h);
             return;
         }
-        // In strips of cells, leaving out runs that solid layers cover anyway.
+        // In strips of cells, leaving out runs that solid layers or the interface cover anyway.
         constexpr int cell = LayerCache::kCell;
         for (int y = 0; y < area.h; y += cell) {
             int h = std::min(cell, area.h - y);
             int run = -1;
             for (int x = 0; x < area.w + cell; x += cell) {
                 SDL_Rect c{area.x + x, area.y + y, std::min(cell, area.w - x), h};
-                bool show = x < area.w && !LayerCache::Hidden(c, placed);
+                bool show = x < area.w && !LayerCache::Hidden(c, placed) && !UnderCover(c);
                 if (show && run < 0) run = x;
                 if (!show && run >= 0) {
                     int end = std::min(x, area.w);
-                    SDL_Rect src{run, y, end - run, h}, dst{area.x + run, area.y + y, end - run, h};
-                    SDL_RenderCopy(r, sky, &src, &dst);
+                    CopySky(area, run, y, end - run, h);
                     run = -1;
                 }
             }
@@ -545,7 +587,7 @@ struct SdlRenderer::Impl {
     }
 
     void Line(LineRenderer& l, const Camera& cam) {
-        if (l.positions.size() < 2 || l.color.a <= 0) return;
+        if (l.positions.size() < 2 || !Shows(l.color.a)) return;
         std::vector<Vec2> out;
         out.reserve(l.positions.size());
         for (const Vec3& p : l.positions) {
@@ -611,7 +653,7 @@ struct SdlRenderer::Impl {
             if (!image->enabled()) continue;
             Color c = Scaled(image->color, shade);
             c.a *= alpha;
-            if (c.a <= 0 || rect.width <= 0 || rect.height <= 0) continue;
+            if (!Shows(c.a) || rect.width <= 0 || rect.height <= 0) continue;
             float radius = std::min({image->cornerRadius, rect.width * 0.5f, rect.height * 0.5f});
             int seg = std::max(2, geom::SegmentsFor(radius * box.scale) / 4);
             std::vector<Vec2> shape =
@@ -646,6 +688,80 @@ struct SdlRenderer::Impl {
             TextInRect(text->text, rect, text->fontSize, text->bold, c, h, 1, text->shadow, scale,
                        true);
         }
+    }
+
+    // True when the element's own images paint every output pixel opaquely, as Ui draws them.
+    bool Covers(GameObject& o, int ow, int oh) const {
+        // The cheap tests first: most elements have no opaque square image at all.
+        bool opaque = false;
+        for (Image* image : o.GetComponents<Image>())
+            opaque =
+                opaque || (image->enabled() && image->color.a >= 0.999f &&
+                           image->cornerRadius <= 0 && image->fillMethod != FillMethod::Horizontal);
+        if (!opaque) return false;
+        auto* rt = o.GetComponent<RectTransform>();
+        if (!rt) return false;
+        if (Button* button = o.GetComponent<Button>();
+            button && button->isActiveAndEnabled() && (!button->interactable || button->pressed()))
+            return false;
+        const Rect rect = rt->ScreenRect();
+        const Vec2 a = Out({rect.x, rect.y}), b = Out({rect.x + rect.width, rect.y + rect.height});
+        return std::lround(std::min(a.x, b.x)) <= 0 && std::lround(std::min(a.y, b.y)) <= 0 &&
+               std::lround(std::max(a.x, b.x)) >= ow && std::lround(std::max(a.y, b.y)) >= oh;
+    }
+
+    // The output pixels an element's opaque image surely paints over (two pixels in from its
+    // edges and rounded corners, whatever the rounding or feathering), when large enough to
+    // leave cells out under it.
+    bool SolidRect(GameObject& o, SDL_Rect& out) const {
+        const std::vector<Image*> images = o.GetComponents<Image>();
+        if (std::none_of(images.begin(), images.end(), [](const Image* i) {
+                return i->enabled() && i->color.a >= 0.999f &&
+                       i->fillMethod != FillMethod::Horizontal;
+            }))
+            return false;
+        auto* rt = o.GetComponent<RectTransform>();
+        if (!rt) return false;
+        if (Button* button = o.GetComponent<Button>();
+            button && button->isActiveAndEnabled() && (!button->interactable || button->pressed()))
+            return false;
+        const Rect rect = rt->ScreenRect();
+        for (Image* image : images) {
+            if (!image->enabled() || image->color.a < 0.999f ||
+                image->fillMethod == FillMethod::Horizontal)
+                continue;
+            const float radius = std::max(
+                0.0f, std::min({image->cornerRadius, rect.width * 0.5f, rect.height * 0.5f}));
+            const Vec2 a = Out({rect.x + radius, rect.y + radius});
+            const Vec2 b = Out({rect.x + rect.width - radius, rect.y + rect.height - radius});
+            const int x0 = static_cast<int>(std::ceil(std::min(a.x, b.x))) + 2;
+            const int y0 = static_cast<int>(std::ceil(std::min(a.y, b.y))) + 2;
+            const int x1 = static_cast<int>(std::floor(std::max(a.x, b.x))) - 2;
+            const int y1 = static_cast<int>(std::floor(std::max(a.y, b.y))) - 2;
+            if (x1 - x0 >= LayerCache::kCell && y1 - y0 >= LayerCache::kCell) {
+                out = {x0, y0, x1 - x0, y1 - y0};
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Opaque interface rectangles of this frame, with the draw-order index of their element:
+    // what is drawn before an element and lies wholly under its rectangle never shows.
+    std::vector<std::pair<size_t, SDL_Rect>> covers;
+    size_t coversFrom = 0;  // elements before this index are drawn over by the covers
+
+    bool UnderCover(const SDL_Rect& r) const {
+        for (const auto& [index, c] : covers)
+            if (index >= coversFrom && r.x >= c.x && r.y >= c.y && r.x + r.w <= c.x + c.w &&
+                r.y + r.h <= c.y + c.h)
+                return true;
+        return false;
+    }
+    std::vector<SDL_Rect> CoverRects() const {
+        std::vector<SDL_Rect> out;
+        for (const auto& [index, c] : covers) out.push_back(c);
+        return out;
     }
 
     void OverlayLabels(Engine& engine) {
@@ -687,6 +803,7 @@ struct SdlRenderer::Impl {
                 break;
             }
         it.frame = frameT;
+        it.group = w.sortingOrder < kFaceOrder ? 0 : 1;
         Vec3 origin = frameT ? frameT->position() : Vec3{};
         it.anchor = Out(cam.WorldToScreenPoint(origin));
         const Transform& t = w.transform();
@@ -786,15 +903,24 @@ struct SdlRenderer::Impl {
                 layers->SetShapes(*span.layer, std::move(captured));
                 captured.clear();
             }
-            layers->Place(*span.layer, items[span.begin].anchor, view);
-            placed.push_back(span.layer);
         }
+        // From the front back: a layer leaves unpainted what solid cells in front of it hide.
+        for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+            if (!it->layer) continue;
+            layers->Place(*it->layer, items[it->begin].anchor, view, placed);
+            placed.push_back(it->layer);
+        }
+        std::reverse(placed.begin(), placed.end());
         // The layers drawn first lie straight on the sky, which is the same along each row.
         std::vector<LayerCache::Layer*> bottom;
         for (const LayerCache::Span& span : spans) {
             if (!span.layer) break;
             bottom.push_back(span.layer);
         }
+        // The rock's front straight over its back.
+        for (size_t k = 1; k < spans.size(); ++k)
+            if (spans[k].layer && spans[k - 1].layer)
+                layers->FlattenOnto(*spans[k].layer, *spans[k - 1].layer, view);
         if (bottom.empty()) return;
         Color top, low;
         SkyColors(engine, &cam, top, low);
@@ -810,6 +936,7 @@ struct SdlRenderer::Impl {
             return;
         }
         std::vector<const LayerCache::Layer*> above = placed;
+        const std::vector<SDL_Rect> coverRects = CoverRects();
         for (const LayerCache::Span& span : spans) {
             if (!span.layer) {
                 for (size_t k = span.begin; k < span.end; ++k) DrawWorld(*world[k], cam);
@@ -817,7 +944,7 @@ struct SdlRenderer::Impl {
             }
             Flush();
             above.erase(above.begin());
-            layers->Draw(*span.layer, view, above);
+            layers->Draw(*span.layer, view, above, coverRects);
         }
     }
 
@@ -834,7 +961,19 @@ struct SdlRenderer::Impl {
         view = clip;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
-        Camera* cam = Camera::main(engine);
+        const std::vector<GameObject*>& ui = UiSystem::Of(engine).DrawOrder();
+        // What an opaque element over the whole output hides is not drawn at all: the sky, the
+        // world and the interface beneath it.
+        size_t firstUi = ui.size();
+        while (firstUi > 0 && !Covers(*ui[firstUi - 1], ow, oh)) --firstUi;
+        const bool covered = firstUi > 0;
+        if (covered) --firstUi;
+        covers.clear();
+        coversFrom = 0;
+        if (software)
+            for (size_t i = firstUi; i < ui.size(); ++i)
+                if (SDL_Rect c; SolidRect(*ui[i], c)) covers.emplace_back(i, c);
+        Camera* cam = covered ? nullptr : Camera::main(engine);
         std::vector<WorldRenderer*> world;
         if (cam) {
             for (Component* c : RenderList::Of(engine).Live())
@@ -848,9 +987,13 @@ struct SdlRenderer::Impl {
             spans.clear();
             placed.clear();
         }
-        Background(engine, cam, clip);
+        if (!covered) Background(engine, cam, clip);
         if (cam) World(world, *cam);
-        for (GameObject* o : UiSystem::Of(engine).DrawOrder()) Ui(*o);
+        for (size_t i = firstUi; i < ui.size(); ++i) {
+            coversFrom = i + 1;
+            Ui(*ui[i]);
+        }
+        covers.clear();
         OverlayLabels(engine);
         Flush();
         ReleaseIdleTexts();

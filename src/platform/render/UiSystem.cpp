@@ -36,19 +36,32 @@ bool AcceptsHits(const GameObject& o) {
 
 }  // namespace
 
-std::vector<GameObject*> UiSystem::DrawOrder() const {
+const std::vector<GameObject*>& UiSystem::DrawOrder() const {
+    // Anything that could change the walk (an object made, destroyed, switched on or off, or
+    // given another parent) moves the version; the elements stay alive until it moves.
+    if (order_.valid && order_.version == engine_.hierarchyVersion() &&
+        std::all_of(order_.roots.begin(), order_.roots.end(),
+                    [](const auto& r) { return r.first->sortingOrder == r.second; }))
+        return order_.objects;
     std::vector<RectTransform*> roots;
     for (GameObject* root : engine_.RootObjects()) CollectRoots(*root, roots);
     std::stable_sort(roots.begin(), roots.end(), [](RectTransform* a, RectTransform* b) {
         return a->sortingOrder < b->sortingOrder;
     });
-    std::vector<GameObject*> out;
-    for (RectTransform* r : roots) CollectTree(r->gameObject(), out);
-    return out;
+    order_.objects.clear();
+    order_.roots.clear();
+    for (RectTransform* r : roots) {
+        CollectTree(r->gameObject(), order_.objects);
+        order_.roots.emplace_back(r, r->sortingOrder);
+    }
+    order_.version = engine_.hierarchyVersion();
+    order_.valid = true;
+    return order_.objects;
 }
 
 std::vector<GameObject*> UiSystem::RaycastAll(Vec2 screenPoint) const {
-    std::vector<GameObject*> order = DrawOrder();
+    // A copy: a hit test must not hold the cache while buttons react.
+    const std::vector<GameObject*> order = DrawOrder();
     std::vector<GameObject*> hits;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* o = *it;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 namespace tw {
 
 class Button;
+class RectTransform;
 
 // The interface as the player touches it: draw order, the hit test at a screen point, and
 // presses and clicks of buttons.
@@ -20,8 +22,9 @@ public:
     explicit UiSystem(Engine& engine) : engine_(engine) {}
 
     // Active UI elements (objects with a RectTransform) in drawing order: top-level elements
-    // by sorting order, then each subtree parent first.
-    std::vector<GameObject*> DrawOrder() const;
+    // by sorting order, then each subtree parent first. Walked again only after the hierarchy
+    // or a top-level element's sorting order changed.
+    const std::vector<GameObject*>& DrawOrder() const;
     // The active elements under a screen point that accept hits (an enabled Image or Text
     // that is a raycast target), topmost first.
     std::vector<GameObject*> RaycastAll(Vec2 screenPoint) const;
@@ -39,6 +42,13 @@ private:
     Button* ButtonAt(Vec2 screenPoint) const;
 
     Engine& engine_;
+    struct Order {
+        bool valid = false;
+        uint64_t version = 0;
+        std::vector<std::pair<RectTransform*, int>> roots;  // with their sorting orders
+        std::vector<GameObject*> objects;
+    };
+    mutable Order order_;
     std::map<int, Ref<Button>> pressed_;
     std::function<void(int, Vec2, bool)> observer_;
 };

@@ -181,6 +181,62 @@ TEST(LayerCache, MakesALayerAgainOnlyWhenWhatItHoldsChanges) {
     }
 }
 
+// A front layer's see-through cells straight over solid cells of the layer behind it (the
+// rock's edge over its back) are copied pre-blended, with the pixels the two copies give.
+TEST(LayerCache, PreBlendsAFrontOverTheSolidBackAsTheBlendWould) {
+    const int w = 256, h = 128;
+    int ids[2] = {};
+    Canvas blended(w, h), flat(w, h);
+    LayerCache plain(blended.renderer), cache(flat.renderer);
+    std::vector<LayerCache::Item> items{{&ids[0], 1, nullptr, {0, 0}, 20000, 20000, true},
+                                        {&ids[1], 2, nullptr, {0, 0}, 20000, 20000, true}};
+    items[1].group = 1;
+    const SDL_Rect all{0, 0, w, h};
+    for (LayerCache* lc : {&plain, &cache}) {
+        auto spans = lc->Plan(items, {w, h});
+        ASSERT_EQ(spans.size(), 2u);
+        lc->SetShapes(*spans[0].layer, {Quad(0, 0, 256, 128, {90, 70, 40, 255}, true)});
+        lc->SetShapes(*spans[1].layer, {Quad(20, 10, 230, 40, {0, 0, 0, 102}, false),
+                                        Quad(30, 70, 90, 120, {250, 240, 200, 255}, true)});
+        lc->Place(*spans[1].layer, {0, 0}, all);
+        lc->Place(*spans[0].layer, {0, 0}, all);
+        if (lc == &cache) {
+            lc->FlattenOnto(*spans[1].layer, *spans[0].layer, all);
+            // The strip's cells are solid now: the back's cells under them are left out.
+            EXPECT_TRUE(LayerCache::Hidden({64, 0, 64, 64}, {spans[1].layer}));
+        }
+        lc->Draw(*spans[0].layer, all, {spans[1].layer});
+        lc->Draw(*spans[1].layer, all, {});
+    }
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) differ += blended.At(x, y) != flat.At(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
+// A rock's back and front are in groups of their own: a drop that comes between them (drawn
+// directly, as it moves) breaks neither layer.
+TEST(LayerCache, ADropBetweenTwoGroupsMakesNoLayerAgain) {
+    int ids[4] = {};
+    auto item = [&](int k, int group, bool cacheable) {
+        LayerCache::Item it{&ids[k],  100u + static_cast<uint64_t>(k), nullptr, {0, 0}, 9000, 9000,
+                            cacheable};
+        it.group = group;
+        return it;
+    };
+    Canvas canvas(640, 360);
+    LayerCache cache(canvas.renderer);
+    std::vector<LayerCache::Item> items{item(0, 0, true), item(1, 0, true), item(2, 1, true)};
+    for (int frame = 0; frame < 6; ++frame) {
+        if (frame == 2) items.insert(items.begin() + 2, item(3, 0, false));
+        if (frame == 4) items.erase(items.begin() + 2);
+        for (const LayerCache::Span& s : cache.Plan(items, {320, 180}))
+            if (s.layer && cache.NeedsShapes(*s.layer)) cache.SetShapes(*s.layer, Shapes(0, 0));
+    }
+    EXPECT_EQ(cache.layersMade(), 2);
+    EXPECT_EQ(cache.layerCount(), 2u);
+}
+
 TEST(LayerCache, SolidCellsHideWhatIsBehindThem) {
     Canvas canvas(256, 256);
     LayerCache cache(canvas.renderer);

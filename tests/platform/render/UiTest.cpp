@@ -7,6 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
+#include "platform/render/RenderList.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderers.h"
 #include "platform/render/ShapeLayout.h"
@@ -219,6 +220,63 @@ TEST_F(UiTest, HitTestFindsOnlyActiveElementsThatTakeTouches) {
     engine.Find("Screen")->SetActive(false);
     EXPECT_TRUE(ui.RaycastAll({640, 360}).empty());
     EXPECT_TRUE(ui.DrawOrder().empty());
+}
+
+// The order is kept between frames, and every change that could alter it shows at once.
+TEST_F(UiTest, TheDrawOrderFollowsEveryChangeOfTheInterface) {
+    UiSystem& ui = UiSystem::Of(engine);
+    auto names = [&] {
+        std::string out;
+        for (GameObject* o : ui.DrawOrder()) out += (out.empty() ? "" : " ") + o->name();
+        return out;
+    };
+    EXPECT_EQ(names(), "Screen Play Label Corner");
+    engine.Find("Screen/Hidden")->SetActive(true);
+    EXPECT_EQ(names(), "Screen Play Label Corner Hidden");
+    // A second screen, first made, then raised below the first by its sorting order.
+    GameObject* popup = engine.CreateGameObject("Popup");
+    auto* rect = popup->AddComponent<RectTransform>();
+    EXPECT_EQ(names(), "Screen Play Label Corner Hidden Popup");
+    rect->sortingOrder = -1;
+    EXPECT_EQ(names(), "Popup Screen Play Label Corner Hidden");
+    engine.Find("Screen/Play")->transform().SetParent(&popup->transform());
+    EXPECT_EQ(names(), "Popup Play Label Screen Corner Hidden");
+    engine.Find("Screen/Corner")->SetActive(false);
+    EXPECT_EQ(names(), "Popup Play Label Screen Hidden");
+}
+
+// The world's renderers come in the order they were switched on, through any number of
+// switches and ends (the drops of a break-up come and go by the hundred).
+TEST(RenderListTest, KeepsTheOrderRenderersWereSwitchedOnIn) {
+    RegisterRenderTypes();
+    Engine engine;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 200; ++i) {
+        objects.push_back(engine.CreateGameObject("R" + std::to_string(i)));
+        objects.back()->AddComponent<SpriteRenderer>();
+    }
+    auto order = [&] {
+        std::vector<int> out;
+        for (Component* c : RenderList::Of(engine).Live())
+            out.push_back(std::stoi(c->gameObject().name().substr(1)));
+        return out;
+    };
+    std::vector<int> expected;
+    for (int i = 0; i < 200; ++i)
+        if (i % 3 != 0) expected.push_back(i);
+    for (int i = 0; i < 200; i += 3) objects[static_cast<size_t>(i)]->SetActive(false);
+    EXPECT_EQ(order(), expected);
+    objects[3]->SetActive(true);
+    expected.push_back(3);
+    objects[1]->SetActive(false);
+    expected.erase(expected.begin());
+    EXPECT_EQ(order(), expected);
+    engine.Destroy(objects[2]);
+    engine.Frame(0.02f);
+    expected.erase(expected.begin());
+    objects[1]->SetActive(true);
+    expected.push_back(1);
+    EXPECT_EQ(order(), expected);
 }
 
 TEST_F(UiTest, ATapOnAButtonRunsItsActionOnceAndSlidingOffCancels) {
