@@ -634,6 +634,55 @@ RaycastHit2D PhysicsWorld::LinecastBuilt(Vec2 a, Vec2 b, unsigned layerMask) {
     return hit;
 }
 
+void PhysicsWorld::LinecastFanBuilt(Vec2 a, std::span<const Vec2> ends, unsigned layerMask,
+                                    std::span<bool> hits) {
+    std::fill(hits.begin(), hits.end(), false);
+    const b2Vec2 from = ToB2(a);
+    b2AABB box{from, from};
+    for (Vec2 e : ends) {
+        box.lowerBound = b2Min(box.lowerBound, ToB2(e));
+        box.upperBound = b2Max(box.upperBound, ToB2(e));
+    }
+    // Every shape a ray of the fan could meet has its fat box crossing the ray, so inside
+    // this box; the tree is walked once. The filters are LinecastBuilt's.
+    struct Query {
+        const b2BroadPhase* broadPhase;
+        unsigned mask;
+        bool triggers;
+        std::vector<const b2FixtureProxy*>* found;
+        bool QueryCallback(int32 proxyId) {
+            auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            const b2Fixture* f = proxy->fixture;
+            if (f->IsSensor() && !triggers) return true;
+            if (!(f->GetFilterData().categoryBits & mask)) return true;
+            if (!ColliderOf(const_cast<b2Fixture*>(f))) return true;
+            found->push_back(proxy);
+            return true;
+        }
+    };
+    static thread_local std::vector<const b2FixtureProxy*> found;
+    found.clear();
+    const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+    Query query{&broadPhase, layerMask, settings_.queriesHitTriggers, &found};
+    broadPhase.Query(&query, box);
+    if (found.empty()) return;
+    for (size_t i = 0; i < ends.size() && i < hits.size(); ++i) {
+        // Box2D rejects a zero-length ray.
+        if (Vec2::Distance(a, ends[i]) < 1e-6f) continue;
+        b2RayCastInput input;
+        input.p1 = from;
+        input.p2 = ToB2(ends[i]);
+        input.maxFraction = 1;
+        for (const b2FixtureProxy* proxy : found) {
+            b2RayCastOutput output;
+            if (proxy->fixture->RayCast(&output, input, proxy->childIndex)) {
+                hits[i] = true;
+                break;
+            }
+        }
+    }
+}
+
 float PhysicsWorld::AssemblyMass(b2Body* body) const {
     if (!body) return 0;
     // Asked every step for a ragdoll of a dozen bodies: a reused list searched in place

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -44,6 +45,11 @@ public:
     // The same against what is built, never building: for what only looks (effects), so how
     // many rays a picture casts, which may depend on the window, cannot move the game.
     RaycastHit2D LinecastBuilt(Vec2 a, Vec2 b, unsigned layerMask);
+    // For each end, whether LinecastBuilt(a, end, layerMask) would hit anything: one box
+    // query for the whole fan, then a ray test against each shape it found, where separate
+    // casts would each walk the tree. `hits` has one entry per end.
+    void LinecastFanBuilt(Vec2 a, std::span<const Vec2> ends, unsigned layerMask,
+                          std::span<bool> hits);
     // True while shapes, bodies or joints wait to be built.
     bool pending() const {
         return !pendingBodies_.empty() || !pendingShapes_.empty() || !pendingJoints_.empty();

@@ -106,6 +106,55 @@ TEST_F(PhysicsTest, LineCastFindsTheCeilingAndNotTheCharacterOrATrigger) {
     EXPECT_FALSE(Physics2D::Linecast(engine, {1, 1}, {1, 1}));  // zero length
 }
 
+TEST_F(PhysicsTest, AFanOfLineCastsAnswersAsEachCastWould) {
+    // Rock of every kind a level has, something of another layer, a trigger and a moving
+    // body, all close together.
+    Box("Ceiling", {0, 4}, {12, 1}, BodyType::Static, kCeiling);
+    GameObject* jag = engine.CreateGameObject("Jag");
+    jag->SetLayer(kCeiling);
+    jag->transform().SetPosition({-2, -2, 0});
+    jag->transform().SetRotation(20);
+    jag->AddComponent<PolygonCollider2D>()->points = {{-2, 0},   {0, 1.5f}, {0.5f, 0},
+                                                      {1.5f, 1}, {2, -1},   {-1, -1.5f}};
+    GameObject* floor = engine.CreateGameObject("Floor");
+    auto* chain = floor->AddComponent<EdgeCollider2D>();
+    chain->points = {{-6, -4}, {-3, -3.5f}, {0, -4.2f}, {3, -3}, {6, -4}};
+    chain->oneSided = true;
+    GameObject* ledge = engine.CreateGameObject("Ledge");
+    ledge->AddComponent<EdgeCollider2D>()->points = {{2, 1}, {4, 2}};
+    Box("Crate", {3, -1}, {1, 1}, BodyType::Static, kCharacter);
+    Box("Coin", {-4, 1}, {1, 1}, BodyType::Static)->GetComponent<BoxCollider2D>()->isTrigger = true;
+    Ball("Ball", {1, 0}, 0.5f);
+    Steps(5);
+
+    Random random(7);
+    PhysicsWorld& physics = PhysicsWorld::Of(engine);
+    int hits = 0, misses = 0;
+    for (unsigned mask : {~0u, 1u << kCeiling, 1u << 0 | 1u << kCeiling}) {
+        for (int fan = 0; fan < 400; ++fan) {
+            Vec2 from{random.Range(-6.0f, 6.0f), random.Range(-5.0f, 5.0f)};
+            float reach = random.Range(0.0f, 3.0f);
+            std::vector<Vec2> ends;
+            for (int i = 0; i < 16; ++i) {
+                float a = static_cast<float>(i) * 0.3926991f;
+                ends.push_back(from + Vec2{std::cos(a), std::sin(a)} * reach);
+            }
+            ends.push_back(from);  // a ray of no length hits nothing
+            bool fanHits[17];
+            physics.LinecastFanBuilt(from, ends, mask, fanHits);
+            for (size_t i = 0; i < ends.size(); ++i) {
+                bool one = static_cast<bool>(physics.LinecastBuilt(from, ends[i], mask));
+                ASSERT_EQ(fanHits[i], one) << "from " << from.x << ", " << from.y << " to "
+                                           << ends[i].x << ", " << ends[i].y << " mask " << mask;
+                (one ? hits : misses)++;
+            }
+        }
+    }
+    // Both answers came up often.
+    EXPECT_GT(hits, 3000);
+    EXPECT_GT(misses, 3000);
+}
+
 TEST_F(PhysicsTest, ASpringToAWorldPointPullsTheBodyAndFollowsItsAnchor) {
     GameObject* body = Ball("Body", {0, 0}, 0.25f);
     body->GetComponent<Rigidbody2D>()->gravityScale = 0;
