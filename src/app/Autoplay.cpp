@@ -393,6 +393,8 @@ AutoplayResult Autoplay::Result(Engine& engine) const {
     r.attempts = records_;
     r.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    if (const auto* physics = engine.GetService<PhysicsWorld>())
+        r.physicsStepSeconds = physics->worldStepSeconds();
     return r;
 }
 

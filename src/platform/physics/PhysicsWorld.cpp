@@ -580,6 +580,7 @@ void PhysicsWorld::FixedStep(Engine& engine, float dt) {
         world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
         lastWorldStep_ =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        worldStepTotal_ += lastWorldStep_;
     } else {
         world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
     }

@@ -32,10 +32,11 @@ public:
     const PhysicsSettings& settings() const { return settings_; }
     PhysicsSettings& settings() { return settings_; }
     b2World& world() { return *world_; }
-    // Wall time of Box2D's own Step in the last physics step, once timing is on
-    // (benchmarks; a step reads no clock otherwise).
+    // Wall time of Box2D's own Step in the last physics step, and in all of them since
+    // timing went on (the bot's summary, benchmarks; a step reads no clock otherwise).
     void SetWorldStepTiming(bool on) { timeWorldStep_ = on; }
     double lastWorldStepSeconds() const { return lastWorldStep_; }
+    double worldStepSeconds() const { return worldStepTotal_; }
 
     // The first shape on the segment from a to b whose layer is in `layerMask` (the settings'
     // raycast layers when none is given). Triggers count only when the settings say so; a
@@ -99,6 +100,7 @@ private:
     bool syncing_ = false;
     bool timeWorldStep_ = false;
     double lastWorldStep_ = 0;
+    double worldStepTotal_ = 0;
 };
 
 // Line casts from game code: the world of the component's engine.
