@@ -177,6 +177,7 @@ b2Body* PhysicsWorld::CreateStaticBody(Vec2 position, float angleDegrees, void* 
 
 void PhysicsWorld::DestroyB2Body(b2Body* body) {
     if (!body) return;
+    MassesChanged();
     world_->DestroyBody(body);
     // Joints that went with the body lose their world anchors too.
     auto orphans = std::move(listener_->orphanedJoints);
@@ -205,6 +206,7 @@ void PhysicsWorld::DropShapes(Collider2D& c) {
         auto fixtures = std::move(c.fixtures_);
         c.fixtures_.clear();
         for (b2Fixture* f : fixtures) f->GetBody()->DestroyFixture(f);
+        MassesChanged();
     }
     c.fixtures_.clear();
     if (Rigidbody2D* rb = c.attached_.get()) rb->massDirty_ = true;
@@ -212,7 +214,10 @@ void PhysicsWorld::DropShapes(Collider2D& c) {
 }
 
 void PhysicsWorld::DropJoint(Joint2D& j) {
-    if (j.joint_) world_->DestroyJoint(j.joint_);
+    if (j.joint_) {
+        world_->DestroyJoint(j.joint_);
+        MassesChanged();
+    }
     j.joint_ = nullptr;
     if (j.anchorBody_) world_->DestroyBody(j.anchorBody_);
     j.anchorBody_ = nullptr;
@@ -267,6 +272,7 @@ void PhysicsWorld::BuildBody(Rigidbody2D& rb) {
     def.enabled = rb.isActiveAndEnabled();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
+    MassesChanged();
     rb.lastPosition_ = pose.position;
     rb.lastAngle_ = pose.angle;
     rb.massDirty_ = true;
@@ -326,6 +332,7 @@ void PhysicsWorld::BuildShapes(Collider2D& c) {
         fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
         c.fixtures_.push_back(body->CreateFixture(&fd));
     }
+    MassesChanged();
     c.attached_ = rb;
     if (rb) rb->massDirty_ = true;
 }
@@ -352,6 +359,7 @@ void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
     // nothing is, so such a body does not turn instead.
     if (!(md.I - md.mass * b2Dot(md.center, md.center) > 0)) md.I = 0;
     body->SetMassData(&md);
+    MassesChanged();
 }
 
 void PhysicsWorld::BuildJoint(Joint2D& j) {
@@ -392,6 +400,7 @@ void PhysicsWorld::BuildJoint(Joint2D& j) {
     if (own->massDirty_) ApplyMass(*own);
     if (connected && connected->massDirty_) ApplyMass(*connected);
     j.joint_ = j.Create(*this, own->body_, other);
+    MassesChanged();
     if (j.joint_) {
         j.joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(&j);
         // Box2D leaves sleeping bodies asleep when a joint appears.
@@ -480,6 +489,7 @@ void PhysicsWorld::ApplySettings(Rigidbody2D& rb) {
                                                            : b2_staticBody;
     if (body->GetType() != type) {
         body->SetType(type);
+        MassesChanged();
         rb.massDirty_ = true;
     }
     bool wake = false;
@@ -686,6 +696,8 @@ void PhysicsWorld::LinecastFanBuilt(Vec2 a, std::span<const Vec2> ends, unsigned
 
 float PhysicsWorld::AssemblyMass(b2Body* body) const {
     if (!body) return 0;
+    // Asked every step by the rope; the joints and masses change far less often.
+    if (body == assemblyOf_ && assemblyAt_ == massVersion_) return assemblyMass_;
     // Asked every step for a ragdoll of a dozen bodies: a reused list searched in place
     // beats a hash set built each time.
     static thread_local std::vector<b2Body*> seen;
@@ -700,6 +712,9 @@ float PhysicsWorld::AssemblyMass(b2Body* body) const {
                 std::find(seen.begin(), seen.end(), e->other) == seen.end())
                 seen.push_back(e->other);
     }
+    assemblyOf_ = body;
+    assemblyAt_ = massVersion_;
+    assemblyMass_ = total;
     return total;
 }
 

@@ -97,7 +97,16 @@ private:
     std::vector<Ref<Collider2D>> pendingShapes_;
     std::vector<Ref<Joint2D>> pendingJoints_;
     std::vector<Ref<Joint2D>> joints_;
+    // A body, shape or joint made or removed, or a body's type or mass set: what
+    // AssemblyMass adds up may have changed.
+    void MassesChanged() { ++massVersion_; }
+
     bool syncing_ = false;
+    uint64_t massVersion_ = 1;
+    // AssemblyMass's last answer, for the mass version beside it.
+    mutable b2Body* assemblyOf_ = nullptr;
+    mutable uint64_t assemblyAt_ = 0;
+    mutable float assemblyMass_ = 0;
     bool timeWorldStep_ = false;
     double lastWorldStep_ = 0;
     double worldStepTotal_ = 0;

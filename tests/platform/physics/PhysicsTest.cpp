@@ -155,6 +155,52 @@ TEST_F(PhysicsTest, AFanOfLineCastsAnswersAsEachCastWould) {
     EXPECT_GT(misses, 3000);
 }
 
+TEST_F(PhysicsTest, AnAssemblysMassFollowsEveryChangeToItsBodiesAndJoints) {
+    // A chain of three bodies (1, 2 and 4 kg) hinged together, and one on its own.
+    std::vector<GameObject*> links;
+    for (int i = 0; i < 3; ++i) {
+        links.push_back(Box("Link", {2.0f * static_cast<float>(i), 0}, {1, 1}, BodyType::Dynamic));
+        links.back()->GetComponent<Rigidbody2D>()->mass = static_cast<float>(1 << i);
+    }
+    auto* first = links[0]->AddComponent<HingeJoint2D>();
+    first->connectedBody = links[1]->GetComponent<Rigidbody2D>();
+    auto* second = links[1]->AddComponent<HingeJoint2D>();
+    second->connectedBody = links[2]->GetComponent<Rigidbody2D>();
+    GameObject* loner = Box("Loner", {0, 5}, {1, 1}, BodyType::Dynamic);
+    Steps(1);
+    PhysicsWorld& physics = PhysicsWorld::Of(engine);
+    auto mass = [&] { return physics.AssemblyMass(links[0]->GetComponent<Rigidbody2D>()->body()); };
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        float expected;
+    };
+    const Case cases[] = {
+        {"as built", [] {}, 7},
+        {"a mass set", [&] { links[2]->GetComponent<Rigidbody2D>()->mass = 8; }, 11},
+        {"a joint switched off", [&] { second->SetEnabled(false); }, 3},
+        {"the joint back", [&] { second->SetEnabled(true); }, 11},
+        {"a body made kinematic",
+         [&] { links[1]->GetComponent<Rigidbody2D>()->bodyType = BodyType::Kinematic; }, 1},
+        {"dynamic again",
+         [&] { links[1]->GetComponent<Rigidbody2D>()->bodyType = BodyType::Dynamic; }, 11},
+        {"another body joined",
+         [&] {
+             auto* h = links[2]->AddComponent<HingeJoint2D>();
+             h->connectedBody = loner->GetComponent<Rigidbody2D>();
+         },
+         12},
+        {"a body destroyed", [&] { engine.Destroy(links[1]); }, 1},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        Steps(1);
+        EXPECT_FLOAT_EQ(mass(), c.expected) << c.change;
+        EXPECT_FLOAT_EQ(mass(), c.expected) << c.change << ", asked again";
+    }
+}
+
 TEST_F(PhysicsTest, ASpringToAWorldPointPullsTheBodyAndFollowsItsAnchor) {
     GameObject* body = Ball("Body", {0, 0}, 0.25f);
     body->GetComponent<Rigidbody2D>()->gravityScale = 0;
