@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <unordered_set>
 
@@ -31,14 +32,19 @@ Engine::Engine(std::shared_ptr<Assets> assets)
 
 Engine::~Engine() {
     UnloadScene();
-    // Services go in reverse order of their creation.
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
-        for (auto s = services_.begin(); s != services_.end(); ++s)
-            if (s->second.get() == *it) {
-                services_.erase(s);
-                break;
-            }
+    // Services go in reverse order of their creation, each no longer found once it goes.
+    while (!ownedServices_.empty()) {
+        auto [slot, service] = std::move(ownedServices_.back());
+        ownedServices_.pop_back();
+        services_[slot] = nullptr;
+        std::erase(serviceOrder_, service.get());
+        service.reset();
     }
+}
+
+size_t Engine::NextServiceSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 // ---- creation ------------------------------------------------------------------------
