@@ -139,6 +139,8 @@ private:
     void ProcessDestroys(float dt);
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
+    // Marks a component destroyed and remembers its dispatch lists for Compact.
+    void MarkDestroying(Component& c);
     void Compact();
     void HierarchyChanged() { ++hierarchyVersion_; }
 
@@ -170,6 +172,12 @@ private:
     std::string nextScene_;
     bool quitRequested_ = false;
     bool needsCompact_ = false;
+    // What the next compaction walks: the dispatch lists holding a destroyed component, the
+    // objects that lost a component of their own, and whether whole objects wait to be freed.
+    std::vector<std::vector<Component*>*> listsToCompact_;
+    std::vector<GameObject*> lonelyDestroyed_;
+    bool objectsToFree_ = false;
+    bool compactAllLists_ = false;
     uint64_t hierarchyVersion_ = 0;
 };
 
