@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -70,6 +71,11 @@ bool Moved(const Pose& now, Vec2 lastPosition, float lastAngle) {
     return std::abs(now.position.x - lastPosition.x) > 1e-5f ||
            std::abs(now.position.y - lastPosition.y) > 1e-5f ||
            std::abs(now.angle - lastAngle) > 1e-4f;
+}
+
+// Equal to the bit: a zero's sign, which == ignores, could still reach the transform.
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 template <class T>
@@ -523,14 +529,24 @@ void PhysicsWorld::PullTransforms() {
         }
         if (!body->IsAwake() && body->GetType() == b2_dynamicBody) continue;
         Transform& t = rb.transform();
+        const Vec2 position = FromB2(body->GetPosition());
+        const float angle = body->GetAngle();
+        // A body that kept still (a saw in a frame's second step) over a transform left as
+        // the last write-back left it would be written the same values again.
+        if (t.WorldVersion() == rb.pulledVersion_ && SameBits(position.x, rb.pulledPosition_.x) &&
+            SameBits(position.y, rb.pulledPosition_.y) && SameBits(angle, rb.pulledAngle_))
+            continue;
         Vec3 p = t.position();
-        t.SetPosition({body->GetPosition().x, body->GetPosition().y, p.z});
-        t.SetRotation(body->GetAngle() * math::kRad2Deg);
+        t.SetPosition({position.x, position.y, p.z});
+        t.SetRotation(angle * math::kRad2Deg);
         // Remember what the transform reads back, so rounding is not taken for a move.
         Pose now = WorldPose(t);
         rb.lastPosition_ = now.position;
         rb.lastAngle_ = now.angle;
         rb.syncedVersion_ = t.WorldVersion();
+        rb.pulledPosition_ = position;
+        rb.pulledAngle_ = angle;
+        rb.pulledVersion_ = rb.syncedVersion_;
     }
 }
 
