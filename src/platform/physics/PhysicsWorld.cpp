@@ -710,6 +710,57 @@ void PhysicsWorld::LinecastFanBuilt(Vec2 a, std::span<const Vec2> ends, unsigned
     }
 }
 
+RaycastHit2D PhysicsWorld::LinecastPath(std::span<const Vec2> points, unsigned layerMask,
+                                        size_t& chord) {
+    chord = 0;
+    if (points.size() < 2) return {};
+    if (pending()) Sync();
+    // Whatever is still waiting would be built by a later cast: cast them all then.
+    const bool sure = !pending();
+    // Each chord's box as Box2D's tree makes it, and all of them together.
+    auto segmentBox = [&](size_t i) {
+        const b2Vec2 p1 = ToB2(points[i - 1]), p2 = ToB2(points[i]);
+        const b2Vec2 end = p1 + 1.0f * (p2 - p1);
+        return b2AABB{b2Min(p1, end), b2Max(p1, end)};
+    };
+    b2AABB box = segmentBox(1);
+    for (size_t i = 2; i < points.size(); ++i) box.Combine(segmentBox(i));
+    struct Query {
+        const b2BroadPhase* broadPhase;
+        unsigned mask;
+        std::vector<b2AABB>* boxes;
+        bool QueryCallback(int32 proxyId) {
+            auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            if (proxy->fixture->GetFilterData().categoryBits & mask)
+                boxes->push_back(broadPhase->GetFatAABB(proxyId));
+            return true;
+        }
+    };
+    static thread_local std::vector<b2AABB> boxes;
+    boxes.clear();
+    const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+    Query query{&broadPhase, layerMask, &boxes};
+    if (sure) broadPhase.Query(&query, box);
+    for (size_t i = 1; i < points.size(); ++i) {
+        if (sure) {
+            // Box2D's tree only tests a shape whose box meets the segment's box.
+            const b2AABB segment = segmentBox(i);
+            bool near = false;
+            for (const b2AABB& b : boxes)
+                if (b2TestOverlap(b, segment)) {
+                    near = true;
+                    break;
+                }
+            if (!near) continue;
+        }
+        if (RaycastHit2D hit = Linecast(points[i - 1], points[i], layerMask)) {
+            chord = i;
+            return hit;
+        }
+    }
+    return {};
+}
+
 float PhysicsWorld::AssemblyMass(b2Body* body) const {
     if (!body) return 0;
     // Asked every step by the rope; the joints and masses change far less often.

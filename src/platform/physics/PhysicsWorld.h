@@ -51,6 +51,11 @@ public:
     // casts would each walk the tree. `hits` has one entry per end.
     void LinecastFanBuilt(Vec2 a, std::span<const Vec2> ends, unsigned layerMask,
                           std::span<bool> hits);
+    // Linecast along each chord of the path points[0], points[1], ... in turn until one hits:
+    // that hit, and in `chord` the index of the chord's end. The answer is the separate
+    // casts', but a chord no shape of the mask comes near (one box query for the whole
+    // path finds the shapes) is passed without a cast.
+    RaycastHit2D LinecastPath(std::span<const Vec2> points, unsigned layerMask, size_t& chord);
     // True while shapes, bodies or joints wait to be built.
     bool pending() const {
         return !pendingBodies_.empty() || !pendingShapes_.empty() || !pendingJoints_.empty();

@@ -155,6 +155,55 @@ TEST_F(PhysicsTest, AFanOfLineCastsAnswersAsEachCastWould) {
     EXPECT_GT(misses, 3000);
 }
 
+TEST_F(PhysicsTest, ALineCastAlongAPathFindsWhatTheCastsOfItsChordsFind) {
+    Box("Ceiling", {0, 4}, {12, 1}, BodyType::Static, kCeiling);
+    GameObject* jag = engine.CreateGameObject("Jag");
+    jag->SetLayer(kCeiling);
+    jag->transform().SetPosition({-2, -2, 0});
+    jag->AddComponent<PolygonCollider2D>()->points = {{-2, 0},   {0, 1.5f}, {0.5f, 0},
+                                                      {1.5f, 1}, {2, -1},   {-1, -1.5f}};
+    auto* chain = engine.CreateGameObject("Floor")->AddComponent<EdgeCollider2D>();
+    chain->points = {{-6, -4}, {-3, -3.5f}, {0, -4.2f}, {3, -3}, {6, -4}};
+    chain->oneSided = true;
+    Box("Crate", {3, -1}, {1, 1}, BodyType::Static, kCharacter);
+    Box("Coin", {-4, 1}, {1, 1}, BodyType::Static)->GetComponent<BoxCollider2D>()->isTrigger = true;
+
+    Random random(11);
+    PhysicsWorld& physics = PhysicsWorld::Of(engine);
+    int hits = 0;
+    for (unsigned mask : {~0u, 1u << kCeiling}) {
+        for (int path = 0; path < 300; ++path) {
+            // A thrown drop's path: a few chords of a parabola.
+            Vec2 p{random.Range(-6.0f, 6.0f), random.Range(-4.0f, 4.0f)};
+            Vec2 v{random.Range(-6.0f, 6.0f), random.Range(-2.0f, 6.0f)};
+            std::vector<Vec2> points{p};
+            for (int i = 0; i < 10; ++i) {
+                v.y -= 9.81f * 0.15f;
+                p = p + v * 0.15f;
+                points.push_back(p);
+            }
+            if (path % 50 == 0) points.push_back(p);  // a chord of no length
+            size_t chord = 0;
+            RaycastHit2D along = physics.LinecastPath(points, mask, chord);
+            RaycastHit2D expected;
+            size_t expectedChord = 0;
+            for (size_t i = 1; i < points.size() && !expected; ++i)
+                if ((expected = physics.Linecast(points[i - 1], points[i], mask)))
+                    expectedChord = i;
+            ASSERT_EQ(static_cast<bool>(along), static_cast<bool>(expected)) << path;
+            if (!expected) continue;
+            ++hits;
+            EXPECT_EQ(chord, expectedChord);
+            EXPECT_EQ(along.collider, expected.collider);
+            EXPECT_EQ(along.point, expected.point);
+            EXPECT_EQ(along.normal, expected.normal);
+            EXPECT_EQ(along.fraction, expected.fraction);
+        }
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_LT(hits, 550);
+}
+
 TEST_F(PhysicsTest, AnAssemblysMassFollowsEveryChangeToItsBodiesAndJoints) {
     // A chain of three bodies (1, 2 and 4 kg) hinged together, and one on its own.
     std::vector<GameObject*> links;
