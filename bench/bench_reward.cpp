@@ -10,16 +10,11 @@
 #include <climits>
 #include <memory>
 
-#include "app/EngineSettings.h"
+#include "MainWorld.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
-#include "game/GameTypes.h"
 #include "meta/RewardGiver.h"
-#include "platform/engine/Debug.h"
 #include "platform/engine/Engine.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/prefs/PrefStore.h"
-#include "platform/render/RenderTypes.h"
 #include "profile/PlayerProfile.h"
 #include "profile/Quest.h"
 
@@ -28,44 +23,14 @@ namespace {
 using namespace tw;
 using Stopwatch = std::chrono::steady_clock;
 
-// The Main scene as the game loads it after the consent screen, over a store that never
-// touches disk and with no ad SDK.
-class MainWorld {
+// The Main scene as the game loads it, and its quest reward screen.
+class RewardWorld : public bench::MainWorld {
 public:
-    MainWorld() {
-        Debug::SetStderrEnabled(false);
-        store_->SetInt("result_gdpr", 1);
-        PrefStore::Install(store_.get());
-        PlayerProfile::ResetForNewLaunch();
-        RegisterPhysicsTypes();
-        RegisterRenderTypes();
-        RegisterGameTypes();
-        auto assets = std::make_shared<Assets>(TW_ASSETS_DIR);
-        EngineSettings settings = EngineSettings::Load(*assets);
-        engine_ = std::make_unique<Engine>(assets);
-        settings.ApplyTo(*engine_);
-        loaded_ = engine_->LoadSceneNow("Main");
-    }
-    ~MainWorld() {
-        engine_->UnloadScene();
-        engine_.reset();
-        PlayerProfile::ResetForNewLaunch();
-        PrefStore::Install(nullptr);
-    }
-    MainWorld(const MainWorld&) = delete;
-    MainWorld& operator=(const MainWorld&) = delete;
-
-    Engine& engine() { return *engine_; }
     RewardGiver* giver() const {
         Game* game = Game::Instance();
-        return loaded_ && game && game->GameManager ? game->GameManager->rewardGiver.get()
-                                                    : nullptr;
+        return loaded() && game && game->GameManager ? game->GameManager->rewardGiver.get()
+                                                     : nullptr;
     }
-
-private:
-    std::unique_ptr<PrefStore> store_ = PrefStore::InMemory();
-    std::unique_ptr<Engine> engine_;
-    bool loaded_ = false;
 };
 
 double Micros(Stopwatch::duration d) {
@@ -79,7 +44,7 @@ constexpr int kFramesAfter = 5;
 
 // reward 0: the ordinary frame, nothing paid.
 void BM_RewardFrame(benchmark::State& state, int reward) {
-    MainWorld world;
+    RewardWorld world;
     Engine& engine = world.engine();
     RewardGiver* giver = world.giver();
     if (!giver) {

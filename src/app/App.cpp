@@ -334,6 +334,8 @@ void App::PrepareFrames() {
     }
     if (o_.autoplay) {
         bot_ = std::make_unique<Autoplay>(o_.bot, std::cout);
+        // For the summary's share of the run inside Box2D's step: two clock reads a step.
+        PhysicsWorld::Of(*engine_).SetWorldStepTiming(true);
         bot_->SetOrigin(std::max(o_.workerId, 0), seed_);
         run_.beforeFrame = [bot = bot_.get()](Engine& e) { bot->Apply(e); };
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include "character/BreakableCharacter.h"
@@ -385,16 +386,26 @@ float Autoplay::Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float
                           float length, float rise) const {
     constexpr float kStep = 0.02f, kAhead = 0.7f;
     // Only what can be reached in the look-ahead: at the speed cap, well under 16 units.
-    const Saw* near[64];
+    // Side by side, so the distances below are worked out for many saws at once.
+    constexpr int kMost = 64;
+    float atX[kMost], atY[kMost], velocityX[kMost], velocityY[kMost];
     int count = 0;
     for (const Saw& s : saws_)
-        if (s.blade && s.blade->activeInHierarchy() && (s.at - p).Length() < 16 && count < 64)
-            near[count++] = &s;
-    float closest = 1e9f;
+        if (s.blade && s.blade->activeInHierarchy() && (s.at - p).Length() < 16 && count < kMost) {
+            atX[count] = s.at.x;
+            atY[count] = s.at.y;
+            velocityX[count] = s.velocity.x;
+            velocityY[count] = s.velocity.y;
+            ++count;
+        }
+    // The nearest squared distance, its root once at the end: the root rounds correctly and
+    // never decreases, so this is the smallest of the distances to the last bit.
+    float closestSquared = std::numeric_limits<float>::infinity();
     for (float t = 0; t <= kAhead; t += kStep) {
         for (int i = 0; i < count; ++i) {
-            Vec2 at = near[i]->at + near[i]->velocity * t;
-            closest = std::min(closest, (p - at).Length());
+            const float dx = p.x - (atX[i] + velocityX[i] * t);
+            const float dy = p.y - (atY[i] + velocityY[i] * t);
+            closestSquared = std::min(closestSquared, dx * dx + dy * dy);
         }
         Vec2 a{0, -9.81f};
         if (anchor && length < 0) {
@@ -410,7 +421,7 @@ float Autoplay::Clearance(Vec2 p, Vec2 v, const Vec2* anchor, float omega, float
         v = v + a * kStep;
         p = p + v * kStep;
     }
-    return closest;
+    return std::min(1e9f, std::sqrt(closestSquared));
 }
 
 void Autoplay::PrintSummary(Engine& engine) {
@@ -424,6 +435,8 @@ AutoplayResult Autoplay::Result(Engine& engine) const {
     r.attempts = records_;
     r.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    if (const auto* physics = engine.GetService<PhysicsWorld>())
+        r.physicsStepSeconds = physics->worldStepSeconds();
     return r;
 }
 

@@ -181,6 +181,13 @@ void PrintAutoplaySummary(const AutoplayResult& result, std::ostream& out) {
     out << line << std::endl;
     long rate = attempts ? std::lround(100.0 * passed / attempts) : 0;
     double wall = result.wallSeconds;
+    if (result.physicsStepSeconds > 0 && wall > 0) {
+        std::snprintf(line, sizeof line,
+                      "physics: %.0f%% of wall time in Box2D's step (the run takes %.2f times "
+                      "the step)",
+                      100 * result.physicsStepSeconds / wall, wall / result.physicsStepSeconds);
+        out << line << std::endl;
+    }
     long speed = wall > 0 ? std::lround(result.SimulatedSeconds() / wall) : 0;
     out << "summary: passed " << passed << " of " << attempts << " attempts (" << rate << "%), "
         << speed << " simulated s per wall s" << std::endl;

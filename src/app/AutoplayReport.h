@@ -36,6 +36,9 @@ struct AutoplayResult {
     std::vector<Worker> workers;
     std::vector<AttemptRecord> attempts;
     double wallSeconds = 0;
+    // Of the wall time, how much went in Box2D's step, where it was timed (one process);
+    // not part of a report.
+    double physicsStepSeconds = 0;
 
     int Passed() const;
     int RewardsCollected() const;
@@ -56,7 +59,8 @@ int ComplexityBand(int complexity);
 const char* ComplexityBandName(int band);
 
 // The summary a bot run ends with: totals, per-band pass rates, flips, and the last line,
-// `summary: passed P of A attempts (R%), S simulated s per wall s`, which scripts parse.
+// `summary: passed P of A attempts (R%), S simulated s per wall s`, which scripts parse;
+// before it, where the step was timed, the share of the wall time inside Box2D's step.
 void PrintAutoplaySummary(const AutoplayResult& result, std::ostream& out);
 
 }  // namespace tw

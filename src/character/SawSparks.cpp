@@ -1,6 +1,7 @@
 #include "character/SawSparks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "character/RollingSaw.h"
@@ -19,6 +20,16 @@ constexpr float kDegToRad = 0.0174532925f;
 constexpr int kLookDirections = 16;
 // A moving saw meets other rock as it goes: how often it looks again.
 constexpr float kLookPeriod = 0.2f;
+
+// The directions it looks in, a sixteenth of a turn apart.
+const std::array<Vec2, kLookDirections> kLook = [] {
+    std::array<Vec2, kLookDirections> d;
+    for (int i = 0; i < kLookDirections; ++i) {
+        float a = 360.0f * static_cast<float>(i) / kLookDirections * kDegToRad;
+        d[i] = {std::cos(a), std::sin(a)};
+    }
+    return d;
+}();
 
 Vec2 Perp(Vec2 v) {
     return {-v.y, v.x};
@@ -43,6 +54,7 @@ void SawSparks::Reflect(TypeBuilder<SawSparks>& b) {
 
 void SawSparks::Start() {
     saw_ = GetComponent<RollingSaw>();
+    physics_ = &PhysicsWorld::Of(engine());
     rockMask_ = Layers::Mask({"Ceiling", "Default"});
     sparks_.assign(static_cast<size_t>(std::max(0, Count)), Spark{});
     // Each saw its own sequence, the same on every run: nothing here draws on the game's
@@ -64,20 +76,29 @@ void SawSparks::FindGrinding() {
     grind_.clear();
     grindNormal_.clear();
     const Vec2 c = transform().position().xy();
-    for (int i = 0; i < kLookDirections; ++i) {
-        float a = 360.0f * static_cast<float>(i) / kLookDirections * kDegToRad;
-        Vec2 d{std::cos(a), std::sin(a)};
-        // Thrown from the teeth on that side: the drawn rock stands a little proud of its
-        // solid face, and that is what the teeth are seen to grind.
-        if (PhysicsWorld::Of(engine()).LinecastBuilt(c, c + d * Reach, rockMask_)) {
-            grind_.push_back(d * Rim);
-            grindNormal_.push_back(d * -1.0f);
+    std::array<Vec2, kLookDirections> ends;
+    for (int i = 0; i < kLookDirections; ++i) ends[i] = c + kLook[i] * Reach;
+    // Thrown from the teeth on that side: the drawn rock stands a little proud of its solid
+    // face, and that is what the teeth are seen to grind.
+    std::array<bool, kLookDirections> hits;
+    physics_->LinecastFanBuilt(c, ends, rockMask_, hits);
+    for (int i = 0; i < kLookDirections; ++i)
+        if (hits[i]) {
+            grind_.push_back(kLook[i] * Rim);
+            grindNormal_.push_back(kLook[i] * -1.0f);
         }
-    }
 }
 
-bool SawSparks::InView() const {
-    const Camera* cam = Camera::main(engine());
+bool SawSparks::InView() {
+    // Camera::main's own answer, kept while nothing in the hierarchy changed and the camera
+    // is still a main one in play: most saws ask every frame.
+    const uint64_t version = engine().hierarchyVersion();
+    const Camera* cam = camera_;
+    if (version != cameraAt_ ||
+        (cam && !(cam->isMain && cam->enabled() && cam->gameObject().activeInHierarchy()))) {
+        cam = camera_ = Camera::main(engine());
+        cameraAt_ = version;
+    }
     if (!cam) return true;
     const Rect view = cam->ViewRect();
     const Vec2 c = transform().position().xy();
@@ -171,7 +192,7 @@ void SawSparks::LateUpdate() {
     }
     const float dt = time().deltaTime();
     // The first look waits for the rock to be built: the look itself never builds it.
-    if (!looked_ && !PhysicsWorld::Of(engine()).pending()) {
+    if (!looked_ && !physics_->pending()) {
         looked_ = true;
         lookTimer_ = kLookPeriod;
         FindGrinding();

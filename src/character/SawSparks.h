@@ -8,6 +8,8 @@
 
 namespace tw {
 
+class Camera;
+class PhysicsWorld;
 class RollingSaw;
 class SpriteRenderer;
 
@@ -46,13 +48,17 @@ private:
         bool live = false;
     };
     void FindGrinding();
-    bool InView() const;
+    bool InView();
     void Throw(Vec2 at, Vec2 awayFromBlade);
     void Draw(size_t i);
     void HideAll();
     float Random01();
 
     Ref<RollingSaw> saw_;
+    PhysicsWorld* physics_ = nullptr;
+    // The main camera as of the hierarchy version beside it.
+    const Camera* camera_ = nullptr;
+    uint64_t cameraAt_ = ~uint64_t{0};
     std::vector<Spark> sparks_;
     std::vector<SpriteRenderer*> streaks_;
     // Where the teeth grind, from the centre (a moving saw looks again as it goes), and the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "effects/Particle.h"
 #include "platform/engine/Engine.h"
@@ -33,21 +34,25 @@ void StickToRock::Start() {
     const unsigned rock = Layers::Mask({"Ceiling", "Default"});
     Vec2 p = transform().position().xy(), v = speck->velocity;
     float t = 0;
+    // The chords' ends and times, then the casts along them (most chords pass no rock).
+    std::vector<Vec2> path{p};
+    std::vector<float> times{t};
     while (t < LookAhead) {
-        const Vec2 from = p;
-        const float t0 = t;
         for (int i = 0; i < kStepsPerCast; ++i) {
             v.y -= 9.81f * speck->gravityScale * kStep;
             v = v * std::max(0.0f, 1 - speck->drag * kStep);
             p = p + v * kStep;
             t += kStep;
         }
-        if (RaycastHit2D hit = Physics2D::Linecast(engine(), from, p, rock)) {
-            hitTime_ = t0 + (t - t0) * hit.fraction;
-            hitPoint_ = hit.point;
-            hitNormal_ = hit.normal;
-            return;
-        }
+        path.push_back(p);
+        times.push_back(t);
+    }
+    size_t chord = 0;
+    if (RaycastHit2D hit = PhysicsWorld::Of(engine()).LinecastPath(path, rock, chord)) {
+        const float t0 = times[chord - 1], t1 = times[chord];
+        hitTime_ = t0 + (t1 - t0) * hit.fraction;
+        hitPoint_ = hit.point;
+        hitNormal_ = hit.normal;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -303,19 +304,29 @@ TEST_F(AppTest, TheBotPlaysLevelsAndItsSummaryAgreesWithTheStoredProgress) {
     ASSERT_EQ(r.code, 0) << r.output;
     std::istringstream lines(r.output);
     int attempts = 0, passes = 0;
-    std::string line, last;
+    std::string line, last, physics;
     while (std::getline(lines, line)) {
         if (line.rfind("level ", 0) == 0) {
             ++attempts;
             passes += line.find(" passed ") != std::string::npos;
         }
         if (line.rfind("summary: ", 0) == 0) last = line;
+        if (line.rfind("physics: ", 0) == 0) physics = line;
     }
     EXPECT_EQ(passes, 2);
     EXPECT_EQ(last.rfind("summary: passed 2 of " + std::to_string(attempts) + " attempts (", 0), 0u)
         << last;
     EXPECT_NE(last.find("%), "), std::string::npos);
     EXPECT_NE(last.find(" simulated s per wall s"), std::string::npos);
+    // The line before it measures the run against Box2D's step.
+    std::smatch share;
+    ASSERT_TRUE(std::regex_match(physics, share,
+                                 std::regex(R"(physics: (\d+)% of wall time in Box2D's step )"
+                                            R"(\(the run takes ([0-9.]+) times the step\))")))
+        << physics;
+    EXPECT_GT(std::stoi(share[1]), 0);
+    EXPECT_LT(std::stoi(share[1]), 100);
+    EXPECT_GT(std::stod(share[2]), 1.0);
 
     std::string events = ReadFile(data / "analytics.jsonl");
     auto count = [&](const std::string& name) {

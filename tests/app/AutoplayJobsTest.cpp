@@ -75,9 +75,11 @@ GameRun RunGameIntoClosedPipe(const fs::path& tmp, const std::string& args) {
     return r;
 }
 
-// The speed figure is the one part of the output that differs between two runs.
+// The speed figures are the one part of the output that differs between two runs.
 std::string WithoutSpeed(const std::string& text) {
-    return std::regex_replace(text, std::regex(R"(\d+ simulated s per wall s)"), "N simulated");
+    std::string out =
+        std::regex_replace(text, std::regex(R"(\d+ simulated s per wall s)"), "N simulated");
+    return std::regex_replace(out, std::regex(R"(physics: .* wall time .*\n)"), "");
 }
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {

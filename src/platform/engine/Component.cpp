@@ -1,8 +1,14 @@
 #include "platform/engine/Component.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Reflection.h"
 
 namespace tw {
+
+void Component::SetType(const TypeInfo* type) {
+    type_ = type;
+    typeIndex_ = type ? type->index : 0;
+}
 
 const Time& Component::time() const {
     return engine().time();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
@@ -84,9 +85,15 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class ObjectFactory;
+    template <class T>
+    friend T* ComponentCast(Component* c);
+
+    // The registered type of exactly this component's class, or null.
+    void SetType(const TypeInfo* type);
 
     GameObject* gameObject_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    uint32_t typeIndex_ = 0;  // type_'s index, 0 without one
     bool enabled_ = true;
     bool awakened_ = false;
     bool started_ = false;
@@ -94,6 +101,38 @@ private:
     uint8_t hooks_ = kAllStepHooks;  // the dispatch lists it joins
     bool destroying_ = false;
 };
+
+namespace detail {
+
+// For each registered type, by its index: whether its components are a T (1), are not (-1)
+// or were not asked about yet (0).
+template <class T>
+std::vector<int8_t>& CastVerdicts() {
+    static std::vector<int8_t> verdicts;
+    return verdicts;
+}
+
+}  // namespace detail
+
+// dynamic_cast<T*>(c), asked once per registered type and then remembered: objects are
+// searched for their components many times a frame, and a component's registered type is
+// exactly its class, so the answer is the type's. Main thread only, as all lookups are.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (requires(Component * p) { static_cast<T*>(p); }) {
+        const uint32_t index = c->typeIndex_;
+        if (index == 0) return dynamic_cast<T*>(c);
+        std::vector<int8_t>& verdicts = detail::CastVerdicts<T>();
+        if (index >= verdicts.size()) verdicts.resize(index + 1, 0);
+        int8_t& verdict = verdicts[index];
+        if (verdict == 0) verdict = dynamic_cast<T*>(c) ? 1 : -1;
+        return verdict > 0 ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);  // not a component class: an interface some carry
+    }
+}
 
 // Which per-step hooks T or a class between it and Component overrides. An override
 // anywhere in the chain makes &T::Update a member of that class; an override that cannot

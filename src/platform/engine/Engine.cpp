@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <unordered_set>
 
@@ -31,14 +32,19 @@ Engine::Engine(std::shared_ptr<Assets> assets)
 
 Engine::~Engine() {
     UnloadScene();
-    // Services go in reverse order of their creation.
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
-        for (auto s = services_.begin(); s != services_.end(); ++s)
-            if (s->second.get() == *it) {
-                services_.erase(s);
-                break;
-            }
+    // Services go in reverse order of their creation, each no longer found once it goes.
+    while (!ownedServices_.empty()) {
+        auto [slot, service] = std::move(ownedServices_.back());
+        ownedServices_.pop_back();
+        services_[slot] = nullptr;
+        std::erase(serviceOrder_, service.get());
+        service.reset();
     }
+}
+
+size_t Engine::NextServiceSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 // ---- creation ------------------------------------------------------------------------
@@ -442,7 +448,7 @@ void Engine::DestroyNow(GameObject& object) {
         for (auto& c : o->components_) Disable(*c);
     for (GameObject* o : tree)
         for (auto& c : o->components_) {
-            c->destroying_ = true;
+            MarkDestroying(*c);
             if (c->awakened_) c->OnDestroy();
         }
     if (Transform* parent = object.transform().parent())
@@ -451,31 +457,60 @@ void Engine::DestroyNow(GameObject& object) {
     object.transform().MarkWorldDirty();
     for (GameObject* o : tree) o->engine_ = nullptr;  // freed at the next compaction
     needsCompact_ = true;
+    objectsToFree_ = true;
     HierarchyChanged();
 }
 
 void Engine::DestroyComponentNow(Component& component) {
     if (component.destroying_) return;
     Disable(component);
-    component.destroying_ = true;
+    MarkDestroying(component);
+    lonelyDestroyed_.push_back(component.gameObject_);
     if (component.awakened_) component.OnDestroy();
     needsCompact_ = true;
     HierarchyChanged();
+}
+
+void Engine::MarkDestroying(Component& c) {
+    c.destroying_ = true;
+    // Its dispatch lists are the ones to compact.
+    for (int hook = 0; hook < kHooks; ++hook) {
+        if (!(c.hooks_ & (1u << hook))) continue;
+        auto it = buckets_[hook].find(OrderOf(c));
+        if (it == buckets_[hook].end()) {
+            compactAllLists_ = true;  // not where it was registered: look everywhere
+            continue;
+        }
+        std::vector<Component*>* list = &it->second;
+        if (std::find(listsToCompact_.begin(), listsToCompact_.end(), list) ==
+            listsToCompact_.end())
+            listsToCompact_.push_back(list);
+    }
 }
 
 void Engine::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
     HierarchyChanged();
-    for (auto& hook : buckets_)
-        for (auto& [order, list] : hook)
-            std::erase_if(list, [](Component* c) { return c->destroying_; });
-    std::erase_if(unstarted_, [](Component* c) { return c->destroying_; });
+    // Only what held something destroyed is walked: a level holds hundreds of objects, and
+    // blood drops die a few at a time.
+    auto destroyed = [](Component* c) { return c->destroying_; };
+    if (compactAllLists_) {
+        for (auto& hook : buckets_)
+            for (auto& [order, list] : hook) std::erase_if(list, destroyed);
+    } else {
+        for (std::vector<Component*>* list : listsToCompact_) std::erase_if(*list, destroyed);
+    }
+    listsToCompact_.clear();
+    compactAllLists_ = false;
+    std::erase_if(unstarted_, destroyed);
     // Lone components first, then whole objects.
-    for (auto& o : objects_)
-        if (o && !o->destroying_)
-            std::erase_if(o->components_, [](auto& c) { return c->destroying_; });
-    std::erase_if(objects_, [](auto& o) { return o->destroying_ && o->engine_ == nullptr; });
+    for (GameObject* o : lonelyDestroyed_)
+        if (!o->destroying_) std::erase_if(o->components_, [](auto& c) { return c->destroying_; });
+    lonelyDestroyed_.clear();
+    if (objectsToFree_)
+        std::erase_if(objects_, [](auto& o) { return o->destroying_ && o->engine_ == nullptr; });
+    objectsToFree_ = false;
 }
 
 }  // namespace tw

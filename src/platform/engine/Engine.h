@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Assets.h"
@@ -93,15 +91,18 @@ public:
 
     template <class S>
     S* GetService() const {
-        auto it = services_.find(typeid(S));
-        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+        const size_t slot = ServiceSlot<S>();
+        return slot < services_.size() ? static_cast<S*>(services_[slot]) : nullptr;
     }
     template <class S, class... Args>
     S& GetOrAddService(Args&&... args) {
         if (S* s = GetService<S>()) return *s;
         auto owned = std::make_unique<S>(std::forward<Args>(args)...);
         S& ref = *owned;
-        services_.emplace(typeid(S), std::move(owned));
+        const size_t slot = ServiceSlot<S>();
+        if (slot >= services_.size()) services_.resize(slot + 1, nullptr);
+        services_[slot] = &ref;
+        ownedServices_.emplace_back(slot, std::move(owned));
         serviceOrder_.push_back(&ref);
         return ref;
     }
@@ -138,6 +139,8 @@ private:
     void ProcessDestroys(float dt);
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
+    // Marks a component destroyed and remembers its dispatch lists for Compact.
+    void MarkDestroying(Component& c);
     void Compact();
     void HierarchyChanged() { ++hierarchyVersion_; }
 
@@ -154,12 +157,27 @@ private:
     uint64_t startEpoch_ = 1;
     uint64_t startsSeenAt_ = 0;
     std::vector<Pending> pendingDestroy_;
-    std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
+    // Each service type has a slot of its own, the same in every engine, numbered as the
+    // types are first asked for: a lookup is an index, where game code asks every frame.
+    static size_t NextServiceSlot();
+    template <class S>
+    static size_t ServiceSlot() {
+        static const size_t slot = NextServiceSlot();
+        return slot;
+    }
+    std::vector<EngineService*> services_;  // by slot; null where none
+    std::vector<std::pair<size_t, std::unique_ptr<EngineService>>> ownedServices_;
     std::vector<EngineService*> serviceOrder_;
     std::string sceneName_;
     std::string nextScene_;
     bool quitRequested_ = false;
     bool needsCompact_ = false;
+    // What the next compaction walks: the dispatch lists holding a destroyed component, the
+    // objects that lost a component of their own, and whether whole objects wait to be freed.
+    std::vector<std::vector<Component*>*> listsToCompact_;
+    std::vector<GameObject*> lonelyDestroyed_;
+    bool objectsToFree_ = false;
+    bool compactAllLists_ = false;
     uint64_t hierarchyVersion_ = 0;
 };
 

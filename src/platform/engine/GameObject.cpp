@@ -44,13 +44,13 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
 Component* GameObject::AddComponent(const TypeInfo& type) {
     auto owned = type.create();
     Component* raw = owned.get();
-    raw->type_ = &type;
+    raw->SetType(&type);
     Attach(std::move(owned), type.hooks);
     return raw;
 }
 
 void GameObject::SetRegisteredType(Component& component) {
-    if (!component.type_) component.type_ = TypeRegistry::Get().Find(typeid(component));
+    if (!component.type_) component.SetType(TypeRegistry::Get().Find(typeid(component)));
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {

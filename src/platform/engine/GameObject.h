@@ -15,6 +15,8 @@ class Engine;
 struct TypeInfo;
 template <class T>
 constexpr uint8_t StepHooksOf();  // Component.h
+template <class T>
+T* ComponentCast(Component* c);  // Component.h
 
 // A scene object: a name, a transform, an active flag, a physics layer and components.
 // Objects inside a loaded template (prototypes) have no engine and never run.
@@ -46,14 +48,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     // The first T on this object or any descendant (depth first).

@@ -249,6 +249,7 @@ std::pair<TypeInfo*, bool> TypeRegistry::Insert(
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     info->type = type;
+    info->index = static_cast<uint32_t>(byName_.size() + 1);
     info->create = std::move(create);
     TypeInfo* raw = info.get();
     byName_.emplace(std::move(name), std::move(info));

@@ -192,6 +192,8 @@ struct ActionInfo {
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
+    // 1, 2, 3... in the order of registration; 0 is no registered type.
+    uint32_t index = 0;
     int executionOrder = 0;
     uint8_t hooks = kAllStepHooks;  // the per-step hooks the type overrides
     std::function<std::unique_ptr<Component>()> create;

@@ -239,7 +239,7 @@ GameObject* ObjectFactory::Clone(const GameObject& source, ObjectList& out, Clon
                 continue;
             }
             std::unique_ptr<Component> copy = c->type_->create();
-            copy->type_ = c->type_;
+            copy->SetType(c->type_);
             copy->enabled_ = c->enabled_;
             Component* raw = copy.get();
             dst->AttachComponent(std::move(copy));

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -70,6 +71,11 @@ bool Moved(const Pose& now, Vec2 lastPosition, float lastAngle) {
     return std::abs(now.position.x - lastPosition.x) > 1e-5f ||
            std::abs(now.position.y - lastPosition.y) > 1e-5f ||
            std::abs(now.angle - lastAngle) > 1e-4f;
+}
+
+// Equal to the bit: a zero's sign, which == ignores, could still reach the transform.
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 template <class T>
@@ -177,6 +183,7 @@ b2Body* PhysicsWorld::CreateStaticBody(Vec2 position, float angleDegrees, void* 
 
 void PhysicsWorld::DestroyB2Body(b2Body* body) {
     if (!body) return;
+    MassesChanged();
     world_->DestroyBody(body);
     // Joints that went with the body lose their world anchors too.
     auto orphans = std::move(listener_->orphanedJoints);
@@ -205,6 +212,7 @@ void PhysicsWorld::DropShapes(Collider2D& c) {
         auto fixtures = std::move(c.fixtures_);
         c.fixtures_.clear();
         for (b2Fixture* f : fixtures) f->GetBody()->DestroyFixture(f);
+        MassesChanged();
     }
     c.fixtures_.clear();
     if (Rigidbody2D* rb = c.attached_.get()) rb->massDirty_ = true;
@@ -212,7 +220,10 @@ void PhysicsWorld::DropShapes(Collider2D& c) {
 }
 
 void PhysicsWorld::DropJoint(Joint2D& j) {
-    if (j.joint_) world_->DestroyJoint(j.joint_);
+    if (j.joint_) {
+        world_->DestroyJoint(j.joint_);
+        MassesChanged();
+    }
     j.joint_ = nullptr;
     if (j.anchorBody_) world_->DestroyBody(j.anchorBody_);
     j.anchorBody_ = nullptr;
@@ -267,6 +278,7 @@ void PhysicsWorld::BuildBody(Rigidbody2D& rb) {
     def.enabled = rb.isActiveAndEnabled();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
+    MassesChanged();
     rb.lastPosition_ = pose.position;
     rb.lastAngle_ = pose.angle;
     rb.massDirty_ = true;
@@ -326,6 +338,7 @@ void PhysicsWorld::BuildShapes(Collider2D& c) {
         fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
         c.fixtures_.push_back(body->CreateFixture(&fd));
     }
+    MassesChanged();
     c.attached_ = rb;
     if (rb) rb->massDirty_ = true;
 }
@@ -352,6 +365,7 @@ void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
     // nothing is, so such a body does not turn instead.
     if (!(md.I - md.mass * b2Dot(md.center, md.center) > 0)) md.I = 0;
     body->SetMassData(&md);
+    MassesChanged();
 }
 
 void PhysicsWorld::BuildJoint(Joint2D& j) {
@@ -392,6 +406,7 @@ void PhysicsWorld::BuildJoint(Joint2D& j) {
     if (own->massDirty_) ApplyMass(*own);
     if (connected && connected->massDirty_) ApplyMass(*connected);
     j.joint_ = j.Create(*this, own->body_, other);
+    MassesChanged();
     if (j.joint_) {
         j.joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(&j);
         // Box2D leaves sleeping bodies asleep when a joint appears.
@@ -480,6 +495,7 @@ void PhysicsWorld::ApplySettings(Rigidbody2D& rb) {
                                                            : b2_staticBody;
     if (body->GetType() != type) {
         body->SetType(type);
+        MassesChanged();
         rb.massDirty_ = true;
     }
     bool wake = false;
@@ -513,14 +529,24 @@ void PhysicsWorld::PullTransforms() {
         }
         if (!body->IsAwake() && body->GetType() == b2_dynamicBody) continue;
         Transform& t = rb.transform();
+        const Vec2 position = FromB2(body->GetPosition());
+        const float angle = body->GetAngle();
+        // A body that kept still (a saw in a frame's second step) over a transform left as
+        // the last write-back left it would be written the same values again.
+        if (t.WorldVersion() == rb.pulledVersion_ && SameBits(position.x, rb.pulledPosition_.x) &&
+            SameBits(position.y, rb.pulledPosition_.y) && SameBits(angle, rb.pulledAngle_))
+            continue;
         Vec3 p = t.position();
-        t.SetPosition({body->GetPosition().x, body->GetPosition().y, p.z});
-        t.SetRotation(body->GetAngle() * math::kRad2Deg);
+        t.SetPosition({position.x, position.y, p.z});
+        t.SetRotation(angle * math::kRad2Deg);
         // Remember what the transform reads back, so rounding is not taken for a move.
         Pose now = WorldPose(t);
         rb.lastPosition_ = now.position;
         rb.lastAngle_ = now.angle;
         rb.syncedVersion_ = t.WorldVersion();
+        rb.pulledPosition_ = position;
+        rb.pulledAngle_ = angle;
+        rb.pulledVersion_ = rb.syncedVersion_;
     }
 }
 
@@ -580,6 +606,7 @@ void PhysicsWorld::FixedStep(Engine& engine, float dt) {
         world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
         lastWorldStep_ =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        worldStepTotal_ += lastWorldStep_;
     } else {
         world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
     }
@@ -634,8 +661,110 @@ RaycastHit2D PhysicsWorld::LinecastBuilt(Vec2 a, Vec2 b, unsigned layerMask) {
     return hit;
 }
 
+void PhysicsWorld::LinecastFanBuilt(Vec2 a, std::span<const Vec2> ends, unsigned layerMask,
+                                    std::span<bool> hits) {
+    std::fill(hits.begin(), hits.end(), false);
+    const b2Vec2 from = ToB2(a);
+    b2AABB box{from, from};
+    for (Vec2 e : ends) {
+        box.lowerBound = b2Min(box.lowerBound, ToB2(e));
+        box.upperBound = b2Max(box.upperBound, ToB2(e));
+    }
+    // Every shape a ray of the fan could meet has its fat box crossing the ray, so inside
+    // this box; the tree is walked once. The filters are LinecastBuilt's.
+    struct Query {
+        const b2BroadPhase* broadPhase;
+        unsigned mask;
+        bool triggers;
+        std::vector<const b2FixtureProxy*>* found;
+        bool QueryCallback(int32 proxyId) {
+            auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            const b2Fixture* f = proxy->fixture;
+            if (f->IsSensor() && !triggers) return true;
+            if (!(f->GetFilterData().categoryBits & mask)) return true;
+            if (!ColliderOf(const_cast<b2Fixture*>(f))) return true;
+            found->push_back(proxy);
+            return true;
+        }
+    };
+    static thread_local std::vector<const b2FixtureProxy*> found;
+    found.clear();
+    const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+    Query query{&broadPhase, layerMask, settings_.queriesHitTriggers, &found};
+    broadPhase.Query(&query, box);
+    if (found.empty()) return;
+    for (size_t i = 0; i < ends.size() && i < hits.size(); ++i) {
+        // Box2D rejects a zero-length ray.
+        if (Vec2::Distance(a, ends[i]) < 1e-6f) continue;
+        b2RayCastInput input;
+        input.p1 = from;
+        input.p2 = ToB2(ends[i]);
+        input.maxFraction = 1;
+        for (const b2FixtureProxy* proxy : found) {
+            b2RayCastOutput output;
+            if (proxy->fixture->RayCast(&output, input, proxy->childIndex)) {
+                hits[i] = true;
+                break;
+            }
+        }
+    }
+}
+
+RaycastHit2D PhysicsWorld::LinecastPath(std::span<const Vec2> points, unsigned layerMask,
+                                        size_t& chord) {
+    chord = 0;
+    if (points.size() < 2) return {};
+    if (pending()) Sync();
+    // Whatever is still waiting would be built by a later cast: cast them all then.
+    const bool sure = !pending();
+    // Each chord's box as Box2D's tree makes it, and all of them together.
+    auto segmentBox = [&](size_t i) {
+        const b2Vec2 p1 = ToB2(points[i - 1]), p2 = ToB2(points[i]);
+        const b2Vec2 end = p1 + 1.0f * (p2 - p1);
+        return b2AABB{b2Min(p1, end), b2Max(p1, end)};
+    };
+    b2AABB box = segmentBox(1);
+    for (size_t i = 2; i < points.size(); ++i) box.Combine(segmentBox(i));
+    struct Query {
+        const b2BroadPhase* broadPhase;
+        unsigned mask;
+        std::vector<b2AABB>* boxes;
+        bool QueryCallback(int32 proxyId) {
+            auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            if (proxy->fixture->GetFilterData().categoryBits & mask)
+                boxes->push_back(broadPhase->GetFatAABB(proxyId));
+            return true;
+        }
+    };
+    static thread_local std::vector<b2AABB> boxes;
+    boxes.clear();
+    const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+    Query query{&broadPhase, layerMask, &boxes};
+    if (sure) broadPhase.Query(&query, box);
+    for (size_t i = 1; i < points.size(); ++i) {
+        if (sure) {
+            // Box2D's tree only tests a shape whose box meets the segment's box.
+            const b2AABB segment = segmentBox(i);
+            bool near = false;
+            for (const b2AABB& b : boxes)
+                if (b2TestOverlap(b, segment)) {
+                    near = true;
+                    break;
+                }
+            if (!near) continue;
+        }
+        if (RaycastHit2D hit = Linecast(points[i - 1], points[i], layerMask)) {
+            chord = i;
+            return hit;
+        }
+    }
+    return {};
+}
+
 float PhysicsWorld::AssemblyMass(b2Body* body) const {
     if (!body) return 0;
+    // Asked every step by the rope; the joints and masses change far less often.
+    if (body == assemblyOf_ && assemblyAt_ == massVersion_) return assemblyMass_;
     // Asked every step for a ragdoll of a dozen bodies: a reused list searched in place
     // beats a hash set built each time.
     static thread_local std::vector<b2Body*> seen;
@@ -650,6 +779,9 @@ float PhysicsWorld::AssemblyMass(b2Body* body) const {
                 std::find(seen.begin(), seen.end(), e->other) == seen.end())
                 seen.push_back(e->other);
     }
+    assemblyOf_ = body;
+    assemblyAt_ = massVersion_;
+    assemblyMass_ = total;
     return total;
 }
 

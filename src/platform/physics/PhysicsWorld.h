@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -31,10 +32,11 @@ public:
     const PhysicsSettings& settings() const { return settings_; }
     PhysicsSettings& settings() { return settings_; }
     b2World& world() { return *world_; }
-    // Wall time of Box2D's own Step in the last physics step, once timing is on
-    // (benchmarks; a step reads no clock otherwise).
+    // Wall time of Box2D's own Step in the last physics step, and in all of them since
+    // timing went on (the bot's summary, benchmarks; a step reads no clock otherwise).
     void SetWorldStepTiming(bool on) { timeWorldStep_ = on; }
     double lastWorldStepSeconds() const { return lastWorldStep_; }
+    double worldStepSeconds() const { return worldStepTotal_; }
 
     // The first shape on the segment from a to b whose layer is in `layerMask` (the settings'
     // raycast layers when none is given). Triggers count only when the settings say so; a
@@ -44,6 +46,16 @@ public:
     // The same against what is built, never building: for what only looks (effects), so how
     // many rays a picture casts, which may depend on the window, cannot move the game.
     RaycastHit2D LinecastBuilt(Vec2 a, Vec2 b, unsigned layerMask);
+    // For each end, whether LinecastBuilt(a, end, layerMask) would hit anything: one box
+    // query for the whole fan, then a ray test against each shape it found, where separate
+    // casts would each walk the tree. `hits` has one entry per end.
+    void LinecastFanBuilt(Vec2 a, std::span<const Vec2> ends, unsigned layerMask,
+                          std::span<bool> hits);
+    // Linecast along each chord of the path points[0], points[1], ... in turn until one hits:
+    // that hit, and in `chord` the index of the chord's end. The answer is the separate
+    // casts', but a chord no shape of the mask comes near (one box query for the whole
+    // path finds the shapes) is passed without a cast.
+    RaycastHit2D LinecastPath(std::span<const Vec2> points, unsigned layerMask, size_t& chord);
     // True while shapes, bodies or joints wait to be built.
     bool pending() const {
         return !pendingBodies_.empty() || !pendingShapes_.empty() || !pendingJoints_.empty();
@@ -90,9 +102,19 @@ private:
     std::vector<Ref<Collider2D>> pendingShapes_;
     std::vector<Ref<Joint2D>> pendingJoints_;
     std::vector<Ref<Joint2D>> joints_;
+    // A body, shape or joint made or removed, or a body's type or mass set: what
+    // AssemblyMass adds up may have changed.
+    void MassesChanged() { ++massVersion_; }
+
     bool syncing_ = false;
+    uint64_t massVersion_ = 1;
+    // AssemblyMass's last answer, for the mass version beside it.
+    mutable b2Body* assemblyOf_ = nullptr;
+    mutable uint64_t assemblyAt_ = 0;
+    mutable float assemblyMass_ = 0;
     bool timeWorldStep_ = false;
     double lastWorldStep_ = 0;
+    double worldStepTotal_ = 0;
 };
 
 // Line casts from game code: the world of the component's engine.

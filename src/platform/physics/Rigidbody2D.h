@@ -57,6 +57,10 @@ private:
     Vec2 lastPosition_;
     float lastAngle_ = 0;
     uint64_t syncedVersion_ = ~0ull;
+    // The body's pose the last write-back copied, and the transform's version right after.
+    Vec2 pulledPosition_;
+    float pulledAngle_ = 0;
+    uint64_t pulledVersion_ = ~0ull;
     Vec2 driveVelocity_;
     float driveAngular_ = 0;
 };

@@ -205,6 +205,40 @@ TEST_F(LifecycleTest, DestructionWaitsForTheEndOfTheFrame) {
     EXPECT_EQ(engine.objectCount(), 1u);
 }
 
+TEST_F(LifecycleTest, LoneComponentsAndWholeObjectsAreFreedAndNeverCalledAgain) {
+    GameObject* a = engine.CreateGameObject("A");
+    a->AddComponent<Recorder>()->label = "a1";
+    auto* a2 = a->AddComponent<Recorder>();
+    a2->label = "a2";
+    auto* early = a->AddComponent<Early>();
+    early->label = "early";
+    auto* unlisted = a->AddComponent<UnlistedCallsBase>();
+    GameObject* b = engine.CreateGameObject("B");
+    auto* b1 = b->AddComponent<Recorder>();
+    b1->label = "b1";
+    engine.Frame(0.02f);
+
+    // Components of different execution orders, and one of a type never registered, alone.
+    Ref<Component> gone[] = {a2, early, unlisted};
+    engine.Destroy(a2);
+    engine.Destroy(early);
+    engine.Destroy(unlisted);
+    // A component and then its whole object, in one frame.
+    engine.Destroy(b1);
+    engine.Destroy(b);
+    Ref<GameObject> bRef = b;
+    engine.Frame(0.02f);
+    for (const Ref<Component>& r : gone) EXPECT_FALSE(r);
+    EXPECT_FALSE(bRef);
+    EXPECT_EQ(a->GetComponents<Recorder>().size(), 1u);
+    EXPECT_EQ(a->components().size(), 1u);
+
+    gCalls.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(Only("Update"), (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(Only("LateUpdate"), (std::vector<std::string>{"a1"}));
+}
+
 TEST_F(LifecycleTest, DelayedDestroyCountsScaledTime) {
     GameObject* a = engine.CreateGameObject("A");
     Ref<GameObject> ref = a;

@@ -106,6 +106,150 @@ TEST_F(PhysicsTest, LineCastFindsTheCeilingAndNotTheCharacterOrATrigger) {
     EXPECT_FALSE(Physics2D::Linecast(engine, {1, 1}, {1, 1}));  // zero length
 }
 
+TEST_F(PhysicsTest, AFanOfLineCastsAnswersAsEachCastWould) {
+    // Rock of every kind a level has, something of another layer, a trigger and a moving
+    // body, all close together.
+    Box("Ceiling", {0, 4}, {12, 1}, BodyType::Static, kCeiling);
+    GameObject* jag = engine.CreateGameObject("Jag");
+    jag->SetLayer(kCeiling);
+    jag->transform().SetPosition({-2, -2, 0});
+    jag->transform().SetRotation(20);
+    jag->AddComponent<PolygonCollider2D>()->points = {{-2, 0},   {0, 1.5f}, {0.5f, 0},
+                                                      {1.5f, 1}, {2, -1},   {-1, -1.5f}};
+    GameObject* floor = engine.CreateGameObject("Floor");
+    auto* chain = floor->AddComponent<EdgeCollider2D>();
+    chain->points = {{-6, -4}, {-3, -3.5f}, {0, -4.2f}, {3, -3}, {6, -4}};
+    chain->oneSided = true;
+    GameObject* ledge = engine.CreateGameObject("Ledge");
+    ledge->AddComponent<EdgeCollider2D>()->points = {{2, 1}, {4, 2}};
+    Box("Crate", {3, -1}, {1, 1}, BodyType::Static, kCharacter);
+    Box("Coin", {-4, 1}, {1, 1}, BodyType::Static)->GetComponent<BoxCollider2D>()->isTrigger = true;
+    Ball("Ball", {1, 0}, 0.5f);
+    Steps(5);
+
+    Random random(7);
+    PhysicsWorld& physics = PhysicsWorld::Of(engine);
+    int hits = 0, misses = 0;
+    for (unsigned mask : {~0u, 1u << kCeiling, 1u << 0 | 1u << kCeiling}) {
+        for (int fan = 0; fan < 400; ++fan) {
+            Vec2 from{random.Range(-6.0f, 6.0f), random.Range(-5.0f, 5.0f)};
+            float reach = random.Range(0.0f, 3.0f);
+            std::vector<Vec2> ends;
+            for (int i = 0; i < 16; ++i) {
+                float a = static_cast<float>(i) * 0.3926991f;
+                ends.push_back(from + Vec2{std::cos(a), std::sin(a)} * reach);
+            }
+            ends.push_back(from);  // a ray of no length hits nothing
+            bool fanHits[17];
+            physics.LinecastFanBuilt(from, ends, mask, fanHits);
+            for (size_t i = 0; i < ends.size(); ++i) {
+                bool one = static_cast<bool>(physics.LinecastBuilt(from, ends[i], mask));
+                ASSERT_EQ(fanHits[i], one) << "from " << from.x << ", " << from.y << " to "
+                                           << ends[i].x << ", " << ends[i].y << " mask " << mask;
+                (one ? hits : misses)++;
+            }
+        }
+    }
+    // Both answers came up often.
+    EXPECT_GT(hits, 3000);
+    EXPECT_GT(misses, 3000);
+}
+
+TEST_F(PhysicsTest, ALineCastAlongAPathFindsWhatTheCastsOfItsChordsFind) {
+    Box("Ceiling", {0, 4}, {12, 1}, BodyType::Static, kCeiling);
+    GameObject* jag = engine.CreateGameObject("Jag");
+    jag->SetLayer(kCeiling);
+    jag->transform().SetPosition({-2, -2, 0});
+    jag->AddComponent<PolygonCollider2D>()->points = {{-2, 0},   {0, 1.5f}, {0.5f, 0},
+                                                      {1.5f, 1}, {2, -1},   {-1, -1.5f}};
+    auto* chain = engine.CreateGameObject("Floor")->AddComponent<EdgeCollider2D>();
+    chain->points = {{-6, -4}, {-3, -3.5f}, {0, -4.2f}, {3, -3}, {6, -4}};
+    chain->oneSided = true;
+    Box("Crate", {3, -1}, {1, 1}, BodyType::Static, kCharacter);
+    Box("Coin", {-4, 1}, {1, 1}, BodyType::Static)->GetComponent<BoxCollider2D>()->isTrigger = true;
+
+    Random random(11);
+    PhysicsWorld& physics = PhysicsWorld::Of(engine);
+    int hits = 0;
+    for (unsigned mask : {~0u, 1u << kCeiling}) {
+        for (int path = 0; path < 300; ++path) {
+            // A thrown drop's path: a few chords of a parabola.
+            Vec2 p{random.Range(-6.0f, 6.0f), random.Range(-4.0f, 4.0f)};
+            Vec2 v{random.Range(-6.0f, 6.0f), random.Range(-2.0f, 6.0f)};
+            std::vector<Vec2> points{p};
+            for (int i = 0; i < 10; ++i) {
+                v.y -= 9.81f * 0.15f;
+                p = p + v * 0.15f;
+                points.push_back(p);
+            }
+            if (path % 50 == 0) points.push_back(p);  // a chord of no length
+            size_t chord = 0;
+            RaycastHit2D along = physics.LinecastPath(points, mask, chord);
+            RaycastHit2D expected;
+            size_t expectedChord = 0;
+            for (size_t i = 1; i < points.size() && !expected; ++i)
+                if ((expected = physics.Linecast(points[i - 1], points[i], mask)))
+                    expectedChord = i;
+            ASSERT_EQ(static_cast<bool>(along), static_cast<bool>(expected)) << path;
+            if (!expected) continue;
+            ++hits;
+            EXPECT_EQ(chord, expectedChord);
+            EXPECT_EQ(along.collider, expected.collider);
+            EXPECT_EQ(along.point, expected.point);
+            EXPECT_EQ(along.normal, expected.normal);
+            EXPECT_EQ(along.fraction, expected.fraction);
+        }
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_LT(hits, 550);
+}
+
+TEST_F(PhysicsTest, AnAssemblysMassFollowsEveryChangeToItsBodiesAndJoints) {
+    // A chain of three bodies (1, 2 and 4 kg) hinged together, and one on its own.
+    std::vector<GameObject*> links;
+    for (int i = 0; i < 3; ++i) {
+        links.push_back(Box("Link", {2.0f * static_cast<float>(i), 0}, {1, 1}, BodyType::Dynamic));
+        links.back()->GetComponent<Rigidbody2D>()->mass = static_cast<float>(1 << i);
+    }
+    auto* first = links[0]->AddComponent<HingeJoint2D>();
+    first->connectedBody = links[1]->GetComponent<Rigidbody2D>();
+    auto* second = links[1]->AddComponent<HingeJoint2D>();
+    second->connectedBody = links[2]->GetComponent<Rigidbody2D>();
+    GameObject* loner = Box("Loner", {0, 5}, {1, 1}, BodyType::Dynamic);
+    Steps(1);
+    PhysicsWorld& physics = PhysicsWorld::Of(engine);
+    auto mass = [&] { return physics.AssemblyMass(links[0]->GetComponent<Rigidbody2D>()->body()); };
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        float expected;
+    };
+    const Case cases[] = {
+        {"as built", [] {}, 7},
+        {"a mass set", [&] { links[2]->GetComponent<Rigidbody2D>()->mass = 8; }, 11},
+        {"a joint switched off", [&] { second->SetEnabled(false); }, 3},
+        {"the joint back", [&] { second->SetEnabled(true); }, 11},
+        {"a body made kinematic",
+         [&] { links[1]->GetComponent<Rigidbody2D>()->bodyType = BodyType::Kinematic; }, 1},
+        {"dynamic again",
+         [&] { links[1]->GetComponent<Rigidbody2D>()->bodyType = BodyType::Dynamic; }, 11},
+        {"another body joined",
+         [&] {
+             auto* h = links[2]->AddComponent<HingeJoint2D>();
+             h->connectedBody = loner->GetComponent<Rigidbody2D>();
+         },
+         12},
+        {"a body destroyed", [&] { engine.Destroy(links[1]); }, 1},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        Steps(1);
+        EXPECT_FLOAT_EQ(mass(), c.expected) << c.change;
+        EXPECT_FLOAT_EQ(mass(), c.expected) << c.change << ", asked again";
+    }
+}
+
 TEST_F(PhysicsTest, ASpringToAWorldPointPullsTheBodyAndFollowsItsAnchor) {
     GameObject* body = Ball("Body", {0, 0}, 0.25f);
     body->GetComponent<Rigidbody2D>()->gravityScale = 0;
