@@ -3,9 +3,9 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Debug.h"
 #include "platform/physics/Collider2D.h"
@@ -74,8 +74,9 @@ bool Moved(const Pose& now, Vec2 lastPosition, float lastAngle) {
 }
 
 // Equal to the bit: a zero's sign, which == ignores, could still reach the transform.
+// (memcmp, not std::bit_cast: the web build's library has no bit_cast yet.)
 bool SameBits(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 template <class T>
