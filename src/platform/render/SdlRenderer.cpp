@@ -374,17 +374,31 @@ struct SdlRenderer::Impl {
     };
     std::map<std::tuple<int, int, Uint32, bool>, Flat> flats;
 
+    // The pixels SDL's software renderer fills for an upright rectangle given as triangles: it
+    // cuts each corner to whole pixels towards zero, then fills the pixels whose centres lie
+    // inside. A rectangle drawn in their place must cover exactly these, or a row between it and
+    // the triangles beside it is left out (a light seam under a rounded box's top corners) or
+    // covered twice.
+    static SDL_Rect AsTrianglesFill(const std::vector<Vec2>& quad) {
+        float x0 = quad[0].x, x1 = x0, y0 = quad[0].y, y1 = y0;
+        for (const Vec2& p : quad) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        SDL_Rect rect{static_cast<int>(x0), static_cast<int>(y0), 0, 0};
+        rect.w = static_cast<int>(x1) - rect.x;
+        rect.h = static_cast<int>(y1) - rect.y;
+        return rect;
+    }
+
     // Upright rectangles of a fill in that colour, drawn at once (after what is batched), or
     // left to the batch when small.
     std::function<bool(const std::vector<Vec2>&)> RectOf(Color color) {
         return [this, color](const std::vector<Vec2>& quad) {
             if (color.a < 0.999f) return FlatRect(quad, color, false);
-            float x0 = std::min(quad[0].x, quad[2].x), x1 = std::max(quad[0].x, quad[2].x);
-            float y0 = std::min(quad[0].y, quad[2].y), y1 = std::max(quad[0].y, quad[2].y);
-            SDL_Rect rect{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0,
-                          0};
-            rect.w = static_cast<int>(std::lround(x1)) - rect.x;
-            rect.h = static_cast<int>(std::lround(y1)) - rect.y;
+            SDL_Rect rect = AsTrianglesFill(quad);
             if (rect.w * rect.h < 64 * 64) return false;
             Flush();
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -408,10 +422,7 @@ struct SdlRenderer::Impl {
         }
         for (const Vec2& p : outline)
             if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
-        // Pixels whose centres lie inside, as the triangles would fill.
-        SDL_Rect rect{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0, 0};
-        rect.w = static_cast<int>(std::lround(x1)) - rect.x;
-        rect.h = static_cast<int>(std::lround(y1)) - rect.y;
+        SDL_Rect rect = AsTrianglesFill(outline);
         if (rect.w <= 0 || rect.h <= 0) return true;
         if (rect.w * rect.h < 64 * 64) return false;
         Uint32 rgb = static_cast<Uint32>(Byte(color.r)) << 16 |
