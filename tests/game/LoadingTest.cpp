@@ -13,8 +13,8 @@
 #include "platform/render/Button.h"
 #include "platform/render/RenderTypes.h"
 #include "services/PlayerSettings.h"
-#include "support/LogCapture.h"
 #include "support/ForwardingStore.h"
+#include "support/LogCapture.h"
 
 namespace tw {
 namespace {
