@@ -185,8 +185,13 @@ async function phone(browser, url, shape, width, height) {
   check(Buffer.compare(lobby, held) !== 0, `${shape}: a held touch moves the rope and the character`);
   // Turned the other way, the canvas follows at the device's pixels.
   await page.setViewport({ width: height, height: width, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-  await new Promise(r => setTimeout(r, 1000));
-  const turned = await canvasFilled(page);
+  // On a slow machine the first frames at the new size take a while: wait for the picture.
+  let turned = { width: 0, height: 0, colours: 0 };
+  for (const end = Date.now() + 10000; Date.now() < end;) {
+    await new Promise(r => setTimeout(r, 250));
+    turned = await canvasFilled(page);
+    if (turned.width === height * 3 && turned.height === width * 3 && turned.colours > 8) break;
+  }
   check(turned.width === height * 3 && turned.height === width * 3 && turned.colours > 8,
         `${shape}: turned, the canvas follows (${turned.width}x${turned.height})`);
   await new Promise(r => setTimeout(r, 500));
