@@ -2,13 +2,12 @@
 """scripts/balance against the game: a sweep with one job never touches the player's save and
 repeats exactly, and the default job count is the cores this process may use."""
 
-import importlib.machinery
-import importlib.util
 import json
 import os
 import subprocess
 import sys
 import tempfile
+import types
 from pathlib import Path
 
 BALANCE, GAME = sys.argv[1], sys.argv[2]
@@ -21,10 +20,11 @@ def check(ok, what):
         failures.append(what)
 
 
-loader = importlib.machinery.SourceFileLoader("balance", BALANCE)
-spec = importlib.util.spec_from_loader("balance", loader)
-balance = importlib.util.module_from_spec(spec)
-loader.exec_module(balance)
+# The script has no .py name, so it is loaded as a module from its source.
+balance = types.ModuleType("balance")
+balance.__file__ = BALANCE
+with open(BALANCE) as source:
+    exec(compile(source.read(), BALANCE, "exec"), balance.__dict__)
 if hasattr(os, "sched_setaffinity"):
     allowed = os.sched_getaffinity(0)
     try:

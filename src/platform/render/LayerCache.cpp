@@ -408,33 +408,38 @@ void LayerCache::Flatten(const std::vector<Layer*>& bottom) {
                         std::fill(px + j * blend_->pitch / 4, px + j * blend_->pitch / 4 + kCell,
                                   backdrop_[static_cast<size_t>(row)]);
                     }
-                    // SDL's own blit, the one that copies the see-through cell over the frame,
-                    // so the pixels come out the same.
-                    void* pixels = nullptr;
-                    int pitch = 0;
-                    if (SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) continue;
-                    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
-                        pixels, kCell, kCell, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-                    if (src) {
-                        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-                        SDL_BlitSurface(src, nullptr, blend_, nullptr);
-                        SDL_FreeSurface(src);
-                    }
-                    SDL_UnlockTexture(c.texture);
-                    if (!src) continue;
-                    if (!c.flat) {
-                        c.flat = SDL_CreateTexture(target_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC,
-                                                   kCell, kCell);
-                        if (!c.flat) continue;
-                        SDL_SetTextureBlendMode(c.flat, SDL_BLENDMODE_NONE);
-                    }
-                    SDL_UpdateTexture(c.flat, nullptr, blend_->pixels, blend_->pitch);
+                    if (!BlendOverInto(c.texture, c.flat)) continue;
                     c.flatMade = backdropMade_;
                     c.flatY = dst.y;
                 }
                 c.flatFrame = frame_;
             }
     }
+}
+
+// Blends a see-through cell over what blend_ holds with SDL's own blit, the one that copies
+// the cell over the frame, so the pixels come out the same; keeps the result in `out`, an
+// opaque texture made on first use.
+bool LayerCache::BlendOverInto(SDL_Texture* cell, SDL_Texture*& out) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(cell, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels, kCell, kCell, 32, pitch,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (src) {
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(src, nullptr, blend_, nullptr);
+        SDL_FreeSurface(src);
+    }
+    SDL_UnlockTexture(cell);
+    if (!src) return false;
+    if (!out) {
+        out = SDL_CreateTexture(target_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, kCell, kCell);
+        if (!out) return false;
+        SDL_SetTextureBlendMode(out, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(out, nullptr, blend_->pixels, blend_->pitch);
+    return true;
 }
 
 void LayerCache::FlattenOnto(Layer& front, const Layer& back, const SDL_Rect& clip) {
@@ -461,24 +466,7 @@ void LayerCache::FlattenOnto(Layer& front, const Layer& back, const SDL_Rect& cl
                     std::copy_n(static_cast<const Uint8*>(pixels) + j * pitch, kCell * 4,
                                 static_cast<Uint8*>(blend_->pixels) + j * blend_->pitch);
                 SDL_UnlockTexture(b->texture);
-                if (SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0) continue;
-                // The same blit that copies the see-through cell over the frame.
-                SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
-                    pixels, kCell, kCell, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-                if (src) {
-                    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-                    SDL_BlitSurface(src, nullptr, blend_, nullptr);
-                    SDL_FreeSurface(src);
-                }
-                SDL_UnlockTexture(c.texture);
-                if (!src) continue;
-                if (!c.over) {
-                    c.over = SDL_CreateTexture(target_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC,
-                                               kCell, kCell);
-                    if (!c.over) continue;
-                    SDL_SetTextureBlendMode(c.over, SDL_BLENDMODE_NONE);
-                }
-                SDL_UpdateTexture(c.over, nullptr, blend_->pixels, blend_->pitch);
+                if (!BlendOverInto(c.texture, c.over)) continue;
                 c.overWith = back.serial;
             }
             c.overFrame = frame_;

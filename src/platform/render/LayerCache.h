@@ -101,6 +101,8 @@ private:
     int backdropTop_ = 0;
     long backdropMade_ = 0;  // bumped when the backdrop changes
     SDL_Surface* blend_ = nullptr;
+    // A see-through cell blended over blend_'s pixels, into an opaque texture.
+    bool BlendOverInto(SDL_Texture* cell, SDL_Texture*& out);
 
     bool Matches(const Layer& layer, const std::vector<Item>& items, size_t at) const;
     void PaintTile(Layer& layer, int tx, int ty);
