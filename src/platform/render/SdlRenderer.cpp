@@ -166,9 +166,13 @@ bool FillConvexInSlabs(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color
 }  // namespace
 
 struct SdlRenderer::Impl {
+    // A text's picture in its colour, with its shadow under it when it has one: SDL's
+    // software renderer copies a picture tinted or faded per copy through its slowest
+    // per-pixel path, and the shadow was a second such copy of every text.
     struct TextEntry {
         SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
+        int w = 0, h = 0;    // the text's own size, which places it
+        int tw = 0, th = 0;  // the picture's, with the shadow's offset
         long lastFrame = 0;
     };
 
@@ -185,6 +189,9 @@ struct SdlRenderer::Impl {
 
     ~Impl() {
         layers.reset();
+        for (auto& [k, p] : pictures) SDL_DestroyTexture(p.texture);
+        if (painter) SDL_DestroyRenderer(painter);
+        if (canvas) SDL_FreeSurface(canvas);
         for (auto& [k, f] : flats) SDL_DestroyTexture(f.texture);
         if (sky) SDL_DestroyTexture(sky);
         for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
@@ -291,11 +298,60 @@ struct SdlRenderer::Impl {
         return f;
     }
 
-    const TextEntry* GetText(const std::string& text, int px, bool bold, int wrap, int align) {
+    // Offsets of a shadow under text of `px` pixels.
+    static SDL_Point ShadowOffset(int px) {
+        const float d = std::max(1.0f, static_cast<float>(px) * 0.06f);
+        return {static_cast<int>(std::lround(d * 0.5f)), static_cast<int>(std::lround(d))};
+    }
+
+    // The text's coverage laid in `rgb` over its shadow (black at 0.45 of the coverage,
+    // moved by `offset`), in straight alpha as SDL blends it.
+    static SDL_Surface* WithShadow(SDL_Surface* text, SDL_Point offset) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, text->w + offset.x, text->h + offset.y,
+                                                          32, SDL_PIXELFORMAT_ARGB8888);
+        if (!out) return nullptr;
+        if (SDL_LockSurface(text) != 0) {
+            SDL_FreeSurface(out);
+            return nullptr;
+        }
+        auto alphaAt = [&](int x, int y) -> float {
+            if (x < 0 || y < 0 || x >= text->w || y >= text->h) return 0;
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(text->pixels) + static_cast<ptrdiff_t>(y) * text->pitch);
+            return static_cast<float>(row[x] >> 24) / 255.0f;
+        };
+        Uint32 rgb = 0;
+        if (text->w > 0 && text->h > 0)
+            rgb = *static_cast<const Uint32*>(text->pixels) & 0x00FFFFFFu;
+        const float cr = static_cast<float>((rgb >> 16) & 0xFF),
+                    cg = static_cast<float>((rgb >> 8) & 0xFF), cb = static_cast<float>(rgb & 0xFF);
+        for (int y = 0; y < out->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                                  static_cast<ptrdiff_t>(y) * out->pitch);
+            for (int x = 0; x < out->w; ++x) {
+                const float at = alphaAt(x, y), as = 0.45f * alphaAt(x - offset.x, y - offset.y);
+                const float ao = at + as * (1 - at);
+                if (ao <= 0) {
+                    row[x] = 0;
+                    continue;
+                }
+                const float k = at / ao;
+                auto byte = [](float v) { return static_cast<Uint32>(std::lround(v)); };
+                row[x] =
+                    byte(ao * 255) << 24 | byte(cr * k) << 16 | byte(cg * k) << 8 | byte(cb * k);
+            }
+        }
+        SDL_UnlockSurface(text);
+        return out;
+    }
+
+    const TextEntry* GetText(const std::string& text, int px, bool bold, int wrap, int align,
+                             SDL_Color rgb, bool shadow) {
         std::string key = text;
         key += '\x1f';
         key += std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrap) + "a" +
-               std::to_string(align);
+               std::to_string(align) + "c" + std::to_string(rgb.r << 16 | rgb.g << 8 | rgb.b) +
+               (shadow ? "s" : "");
         auto it = texts.find(key);
         if (it == texts.end()) {
             TTF_Font* font = Font(px, bold);
@@ -307,15 +363,23 @@ struct SdlRenderer::Impl {
             if (wrap > 0 && TTF_SizeUTF8(font, text.c_str(), &width, &height) == 0 &&
                 width <= wrap && text.find('\n') == std::string::npos)
                 wrap = 0;
-            SDL_Surface* s =
-                wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255},
-                                                          static_cast<Uint32>(wrap))
-                         : TTF_RenderUTF8_Blended(font, text.c_str(), {255, 255, 255, 255});
+            rgb.a = 255;
+            SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), rgb,
+                                                                       static_cast<Uint32>(wrap))
+                                      : TTF_RenderUTF8_Blended(font, text.c_str(), rgb);
             if (!s) return nullptr;
             TextEntry e;
+            e.w = e.tw = s->w;
+            e.h = e.th = s->h;
+            if (shadow) {
+                SDL_Surface* both = WithShadow(s, ShadowOffset(px));
+                SDL_FreeSurface(s);
+                if (!both) return nullptr;
+                s = both;
+                e.tw = s->w;
+                e.th = s->h;
+            }
             e.texture = SDL_CreateTextureFromSurface(r, s);
-            e.w = s->w;
-            e.h = s->h;
             SDL_FreeSurface(s);
             if (!e.texture) return nullptr;
             SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
@@ -326,18 +390,10 @@ struct SdlRenderer::Impl {
     }
 
     // Draws text with its top-left at `topLeft` (output pixels), scaled by `scale`.
-    void DrawText(const TextEntry& t, Vec2 topLeft, float scale, Color color, bool shadow,
-                  float px) {
+    void DrawText(const TextEntry& t, Vec2 topLeft, float scale, Color color) {
         Flush();
-        SDL_FRect dst{topLeft.x, topLeft.y, t.w * scale, t.h * scale};
-        if (shadow && Shows(color.a * 0.45f)) {
-            float d = std::max(1.0f, px * 0.06f);
-            SDL_FRect s{dst.x + d * 0.5f, dst.y + d, dst.w, dst.h};
-            SDL_SetTextureColorMod(t.texture, 0, 0, 0);
-            SDL_SetTextureAlphaMod(t.texture, Byte(color.a * 0.45f));
-            SDL_RenderCopyF(r, t.texture, nullptr, &s);
-        }
-        SDL_SetTextureColorMod(t.texture, Byte(color.r), Byte(color.g), Byte(color.b));
+        SDL_FRect dst{topLeft.x, topLeft.y, static_cast<float>(t.tw) * scale,
+                      static_cast<float>(t.th) * scale};
         SDL_SetTextureAlphaMod(t.texture, Byte(color.a));
         SDL_RenderCopyF(r, t.texture, nullptr, &dst);
     }
@@ -351,7 +407,8 @@ struct SdlRenderer::Impl {
         int ttfAlign = hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
                        : hAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                      : TTF_WRAPPED_ALIGN_RIGHT;
-        const TextEntry* t = GetText(text, px, bold, wrap, ttfAlign);
+        const TextEntry* t = GetText(text, px, bold, wrap, ttfAlign,
+                                     {Byte(color.r), Byte(color.g), Byte(color.b), 255}, shadow);
         if (!t) return;
         Vec2 topLeft = Out({rect.x, rect.y + rect.height});
         float w = rect.width * box.scale, h = rect.height * box.scale;
@@ -362,7 +419,7 @@ struct SdlRenderer::Impl {
         float y = vAlign == 0   ? topLeft.y
                   : vAlign == 1 ? topLeft.y + (h - th) * 0.5f
                                 : topLeft.y + h - th;
-        DrawText(*t, {std::round(x), std::round(y)}, scale, color, shadow, static_cast<float>(px));
+        DrawText(*t, {std::round(x), std::round(y)}, scale, color);
     }
 
     // A large see-through rectangle (a dim over the screen, a panel) on the software
@@ -453,7 +510,128 @@ struct SdlRenderer::Impl {
         return true;
     }
 
+    // A small rounded box of the interface (a button, a chip, an ad's rock teeth) painted
+    // once into a picture of its own and copied after: SDL's software renderer walks every
+    // pixel of each of its corners' triangles' boxes every frame, and a screen has hundreds.
+    // The picture holds the box as the triangles would paint it at full alpha, at the same
+    // fraction of a pixel, so the copy lands on the same pixels.
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        long lastFrame = 0;
+    };
+    std::unordered_map<uint64_t, Picture> pictures;
+    struct Seen {
+        long frame = -2;
+        Uint8 alpha = 0;
+    };
+    std::unordered_map<uint64_t, Seen> seenAlpha;  // a box's alpha last frame, by its shape
+    SDL_Surface* canvas = nullptr;
+    SDL_Renderer* painter = nullptr;
+    int picturesMade = 0, picturesFrame = -1;
+    // Larger opaque boxes keep their middle as one unblended fill, cheaper than any copy.
+    static constexpr int kPictureOpaqueArea = 160 * 160;
+    static constexpr int kPictureSide = 1024;
+    // New pictures a frame: a box that changes size every frame is drawn as it was.
+    static constexpr int kPicturesPerFrame = 24;
+
+    bool DrawAsPicture(const std::vector<Vec2>& outline, Color color) {
+        if (!software || capturing || outline.size() < 3) return false;
+        float x0 = outline[0].x, x1 = x0, y0 = outline[0].y, y1 = y0;
+        for (const Vec2& p : outline) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        if (!(x1 > x0) || !(y1 > y0)) return false;
+        const int ix = static_cast<int>(std::floor(x0)), iy = static_cast<int>(std::floor(y0));
+        const int w = static_cast<int>(std::ceil(x1)) - ix + 1;
+        const int h = static_cast<int>(std::ceil(y1)) - iy + 1;
+        if (w > kPictureSide || h > kPictureSide) return false;
+        if (color.a >= 0.999f && w * h > kPictureOpaqueArea) return false;
+        const SDL_Rect dst{ix, iy, w, h};
+        if (!SDL_HasIntersection(&dst, &view)) return true;
+        if (UnderCover(dst)) return true;
+        std::vector<Vec2> local(outline);
+        for (Vec2& p : local) p = {p.x - static_cast<float>(ix), p.y - static_cast<float>(iy)};
+        // The alpha is in the picture: SDL copies a picture faded as a whole through its
+        // slowest per-pixel path, slower than the triangles. A box whose alpha moves (a
+        // fade) is drawn as triangles rather than making a picture a frame.
+        const Uint8 alpha = Byte(color.a);
+        Look look;
+        look.Add(static_cast<uint64_t>(w) << 32 | static_cast<uint64_t>(h))
+            .Add(Color{color.r, color.g, color.b, 1});
+        for (const Vec2& p : local) look.Add(p);
+        Seen& seen = seenAlpha[look.h];
+        const bool fading = seen.frame == frame - 1 && seen.alpha != alpha;
+        seen = {frame, alpha};
+        if (fading) return false;
+        look.Add(static_cast<uint64_t>(alpha));
+        const Color rgb{color.r, color.g, color.b, static_cast<float>(alpha) / 255.0f};
+        auto it = pictures.find(look.h);
+        if (it == pictures.end()) {
+            if (picturesFrame != frame) {
+                picturesFrame = static_cast<int>(frame);
+                picturesMade = 0;
+            }
+            if (picturesMade >= kPicturesPerFrame) return false;
+            SDL_Texture* t = PaintPicture(local, rgb, w, h);
+            if (!t) return false;
+            ++picturesMade;
+            it = pictures.emplace(look.h, Picture{t, 0}).first;
+        }
+        it->second.lastFrame = frame;
+        Flush();
+        SDL_RenderCopy(r, it->second.texture, nullptr, &dst);
+        return true;
+    }
+
+    SDL_Texture* PaintPicture(const std::vector<Vec2>& outline, Color color, int w, int h) {
+        if (!canvas || canvas->w < w || canvas->h < h) {
+            if (painter) SDL_DestroyRenderer(painter);
+            if (canvas) SDL_FreeSurface(canvas);
+            painter = nullptr;
+            const int side = std::max({w, h, canvas ? canvas->w : 0, 256});
+            canvas = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!canvas) return nullptr;
+            painter = SDL_CreateSoftwareRenderer(canvas);
+            if (!painter) return nullptr;
+        }
+        const SDL_Rect area{0, 0, w, h};
+        SDL_FillRect(canvas, &area, 0);
+        geom::Mesh shape;
+        if (!FillConvexInSlabs(shape, outline, color, nullptr))
+            geom::FillConvex(shape, outline, color, 0);
+        std::vector<SDL_Vertex> v(shape.vertices.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            const geom::Vertex& p = shape.vertices[i];
+            v[i].position = {p.position.x, p.position.y};
+            v[i].color = {Byte(p.color.r), Byte(p.color.g), Byte(p.color.b), Byte(p.color.a)};
+            v[i].tex_coord = {0, 0};
+        }
+        SDL_SetRenderDrawBlendMode(painter, SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(painter, nullptr, v.data(), static_cast<int>(v.size()),
+                           shape.indices.data(), static_cast<int>(shape.indices.size()));
+        SDL_RenderFlush(painter);
+        SDL_Texture* t =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t) return nullptr;
+        SDL_UpdateTexture(t, nullptr, canvas->pixels, canvas->pitch);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return t;
+    }
+
     void ReleaseIdleTexts() {
+        for (auto it = seenAlpha.begin(); it != seenAlpha.end();)
+            it = frame - it->second.frame > kTextIdleFrames ? seenAlpha.erase(it) : std::next(it);
+        for (auto it = pictures.begin(); it != pictures.end();) {
+            if (frame - it->second.lastFrame > kTextIdleFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = pictures.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = flats.begin(); it != flats.end();) {
             if (frame - it->second.lastFrame > kTextIdleFrames) {
                 SDL_DestroyTexture(it->second.texture);
@@ -680,6 +858,9 @@ struct SdlRenderer::Impl {
                 shape = ClipRight(shape, filled.x + filled.width);
             }
             for (Vec2& p : shape) p = Out(p);
+            if (radius > 0 && image->fillMethod != FillMethod::Horizontal &&
+                DrawAsPicture(shape, c))
+                continue;
             // Square edges on the pixel grid need no smoothing, and a feather would show as a
             // faint seam along full-screen panels.
             Fill(shape, c, true, radius > 0 ? kFeather : 0.0f);
