@@ -186,10 +186,12 @@ struct SdlRenderer::Impl {
     long frame = 0;
     bool fontError = false;
     bool software = false;
+    bool pictured = true;
 
     ~Impl() {
         layers.reset();
         for (auto& [k, p] : pictures) SDL_DestroyTexture(p.texture);
+        for (auto& [k, p] : spun) SDL_DestroyTexture(p.texture);
         if (painter) SDL_DestroyRenderer(painter);
         if (canvas) SDL_FreeSurface(canvas);
         for (auto& [k, f] : flats) SDL_DestroyTexture(f.texture);
@@ -535,7 +537,7 @@ struct SdlRenderer::Impl {
     static constexpr int kPicturesPerFrame = 24;
 
     bool DrawAsPicture(const std::vector<Vec2>& outline, Color color) {
-        if (!software || capturing || outline.size() < 3) return false;
+        if (!software || !pictured || capturing || outline.size() < 3) return false;
         float x0 = outline[0].x, x1 = x0, y0 = outline[0].y, y1 = y0;
         for (const Vec2& p : outline) {
             x0 = std::min(x0, p.x);
@@ -587,6 +589,15 @@ struct SdlRenderer::Impl {
     }
 
     SDL_Texture* PaintPicture(const std::vector<Vec2>& outline, Color color, int w, int h) {
+        geom::Mesh shape;
+        if (!FillConvexInSlabs(shape, outline, color, nullptr))
+            geom::FillConvex(shape, outline, color, 0);
+        return PaintMesh(shape, w, h);
+    }
+
+    // Opaque or see-through triangles, in the picture's pixels, painted without blending:
+    // later triangles paint over earlier ones, as an opaque batch does on the output.
+    SDL_Texture* PaintMesh(const geom::Mesh& shape, int w, int h) {
         if (!canvas || canvas->w < w || canvas->h < h) {
             if (painter) SDL_DestroyRenderer(painter);
             if (canvas) SDL_FreeSurface(canvas);
@@ -599,9 +610,6 @@ struct SdlRenderer::Impl {
         }
         const SDL_Rect area{0, 0, w, h};
         SDL_FillRect(canvas, &area, 0);
-        geom::Mesh shape;
-        if (!FillConvexInSlabs(shape, outline, color, nullptr))
-            geom::FillConvex(shape, outline, color, 0);
         std::vector<SDL_Vertex> v(shape.vertices.size());
         for (size_t i = 0; i < v.size(); ++i) {
             const geom::Vertex& p = shape.vertices[i];
@@ -622,6 +630,15 @@ struct SdlRenderer::Impl {
     }
 
     void ReleaseIdleTexts() {
+        for (auto it = spun.begin(); it != spun.end();) {
+            if (frame - it->second.lastFrame > kTextIdleFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = spun.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (folds.size() > 4096) folds.clear();
         for (auto it = seenAlpha.begin(); it != seenAlpha.end();)
             it = frame - it->second.frame > kTextIdleFrames ? seenAlpha.erase(it) : std::next(it);
         for (auto it = pictures.begin(); it != pictures.end();) {
@@ -746,7 +763,145 @@ struct SdlRenderer::Impl {
         }
     }
 
+    // A turning sprite that looks the same turned by a k-th of a turn (a saw's blade and hub,
+    // a coin) is painted once per degree of that turn, at whole output pixels, and copied:
+    // its concave outline cut into triangles, its stroke and their pixels cost more every
+    // frame than a copy. It shows up to half a pixel and half a degree from where it is.
+    struct Spun {
+        SDL_Texture* texture = nullptr;
+        SDL_Point at{};  // the picture's top left from the sprite's centre pixel
+        int w = 0, h = 0;
+        long lastFrame = 0;
+    };
+    std::unordered_map<uint64_t, Spun> spun;
+    std::unordered_map<uint64_t, int> folds;  // by outline: the turns it repeats in, 0: none
+    static constexpr int kSpunSide = 256;
+
+    // The largest k >= 3 such that the outline maps onto itself turned by 1/k of a turn, or 0.
+    static int Fold(const std::vector<Vec2>& pts, Vec2 centre) {
+        const size_t n = pts.size();
+        float radius = 0;
+        for (const Vec2& p : pts) radius = std::max(radius, (p - centre).Length());
+        if (n < 3 || radius <= 0) return 0;
+        for (size_t k = n; k >= 3; --k) {
+            if (n % k != 0) continue;
+            const float a = 360.0f / static_cast<float>(k);
+            const size_t shift = n / k;
+            bool same = true;
+            for (size_t i = 0; i < n && same; ++i) {
+                const Vec2 turned = centre + math::Rotate(pts[i] - centre, a);
+                same = (turned - pts[(i + shift) % n]).Length() <= radius * 2e-3f;
+            }
+            if (same) return static_cast<int>(k);
+        }
+        return 0;
+    }
+
+    bool SpriteAsPicture(SpriteRenderer& s, const Camera& cam) {
+        if (!software || !pictured || capturing) return false;
+        const bool circle = s.shape == SpriteShape::Circle;
+        if (!circle && s.shape != SpriteShape::Polygon && s.shape != SpriteShape::Saw) return false;
+        const bool outlined = s.outlineWidth > 0 && s.outlineColor.a > 0;
+        if (s.color.a < 0.999f || (outlined && s.outlineColor.a < 0.999f)) return false;
+        const Transform& t = s.transform();
+        const Vec3 scale = t.lossyScale();
+        const float k = cam.pixelsPerUnit() * box.scale;
+        const float radiusPx =
+            0.5f * std::max(std::abs(s.size.x * scale.x), std::abs(s.size.y * scale.y)) * k;
+        const int segments = geom::SegmentsFor(radiusPx);
+        const std::vector<Vec2> local = s.LocalOutline(segments);
+        Look shape;
+        shape.Add(static_cast<uint64_t>(s.shape))
+            .Add(s.size)
+            .Add(s.offset)
+            .Add(static_cast<uint64_t>(s.teeth))
+            .Add(s.toothDepth);
+        for (const Vec2& p : local) shape.Add(p);
+        int fold = 0;
+        if (!circle) {
+            auto f = folds.find(shape.h);
+            if (f == folds.end()) f = folds.emplace(shape.h, Fold(local, {0, 0})).first;
+            fold = f->second;
+            if (fold == 0) return false;
+        }
+        // Turned to the nearest degree of its period (none for a circle).
+        const float period = circle ? 0.0f : 360.0f / static_cast<float>(fold);  // degrees
+        const int steps = circle ? 1 : std::max(1, static_cast<int>(std::lround(360.0f / fold)));
+        int step = 0;
+        if (!circle) {
+            float turn = std::fmod(t.rotation(), period);
+            if (turn < 0) turn += period;
+            step = static_cast<int>(std::lround(turn / period * static_cast<float>(steps))) % steps;
+        }
+        Look look = shape;
+        look.Add(scale)
+            .Add(k)
+            .Add(s.color)
+            .Add(s.outlineColor)
+            .Add(s.outlineWidth)
+            .Add(static_cast<uint64_t>(step));
+        const Vec2 centre = Out(cam.WorldToScreenPoint(t.position()));
+        const SDL_Point pixel{static_cast<int>(std::lround(centre.x)),
+                              static_cast<int>(std::lround(centre.y))};
+        auto it = spun.find(look.h);
+        if (it == spun.end()) {
+            if (picturesFrame != frame) {
+                picturesFrame = static_cast<int>(frame);
+                picturesMade = 0;
+            }
+            if (picturesMade >= kPicturesPerFrame) return false;
+            const float angle = period * static_cast<float>(step) / static_cast<float>(steps);
+            std::vector<Vec2> out;
+            out.reserve(local.size());
+            for (const Vec2& p : local) {
+                const Vec2 v = math::Rotate({p.x * scale.x, p.y * scale.y}, angle);
+                out.push_back({v.x * k, -v.y * k});
+            }
+            const bool convex = circle || geom::IsConvex(out);
+            const float w = s.outlineWidth * k * std::max(std::abs(scale.x), std::abs(scale.y));
+            geom::Mesh mesh;
+            auto fill = [&](const std::vector<Vec2>& o, Color c) {
+                if (!convex)
+                    geom::FillPolygon(mesh, o, c, 0);
+                else if (!FillConvexInSlabs(mesh, o, c, nullptr))
+                    geom::FillConvex(mesh, o, c, 0);
+            };
+            if (outlined && convex) fill(Expand(out, w * 0.5f), s.outlineColor);
+            fill(out, s.color);
+            if (outlined && !convex)
+                geom::StrokePolyline(mesh, out, w, w, s.outlineColor, s.outlineColor, true, 0);
+            if (mesh.vertices.empty()) return false;
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (const geom::Vertex& v : mesh.vertices) {
+                x0 = std::min(x0, v.position.x);
+                y0 = std::min(y0, v.position.y);
+                x1 = std::max(x1, v.position.x);
+                y1 = std::max(y1, v.position.y);
+            }
+            Spun p;
+            p.at = {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0))};
+            p.w = static_cast<int>(std::ceil(x1)) - p.at.x + 1;
+            p.h = static_cast<int>(std::ceil(y1)) - p.at.y + 1;
+            if (p.w > kSpunSide || p.h > kSpunSide) return false;
+            for (geom::Vertex& v : mesh.vertices)
+                v.position = {v.position.x - static_cast<float>(p.at.x),
+                              v.position.y - static_cast<float>(p.at.y)};
+            p.texture = PaintMesh(mesh, p.w, p.h);
+            if (!p.texture) return false;
+            ++picturesMade;
+            it = spun.emplace(look.h, p).first;
+        }
+        Spun& p = it->second;
+        p.lastFrame = frame;
+        const SDL_Rect dst{pixel.x + p.at.x, pixel.y + p.at.y, p.w, p.h};
+        if (!SDL_HasIntersection(&dst, &view)) return true;
+        Flush();
+        SDL_RenderCopy(r, p.texture, nullptr, &dst);
+        return true;
+    }
+
     void Sprite(SpriteRenderer& s, const Camera& cam) {
+        if (SpriteAsPicture(s, cam)) return;
         const Transform& t = s.transform();
         Vec3 pos = t.position();
         float rot = t.rotation();
@@ -1212,6 +1367,10 @@ bool SdlRenderer::ok() const {
 
 void SdlRenderer::Draw(Engine& engine) {
     impl_->Draw(engine);
+}
+
+void SdlRenderer::SetPictures(bool on) {
+    impl_->pictured = on;
 }
 
 }  // namespace tw

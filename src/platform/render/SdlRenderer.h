@@ -24,6 +24,9 @@ public:
     // False (after an error line) when the fonts cannot be opened.
     bool ok() const;
     void Draw(Engine& engine);
+    // On the software renderer, small interface boxes and turning sprites are painted once
+    // into pictures and copied; off, every shape is drawn as triangles each frame (to compare).
+    void SetPictures(bool on);
 
 private:
     struct Impl;
