@@ -434,7 +434,7 @@ bool LayerCache::BlendOverInto(SDL_Texture* cell, SDL_Texture*& out) {
     SDL_UnlockTexture(cell);
     if (!src) return false;
     if (!out) {
-        out = SDL_CreateTexture(target_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, kCell, kCell);
+        out = SDL_CreateTexture(target_, opaqueFormat_, SDL_TEXTUREACCESS_STREAMING, kCell, kCell);
         if (!out) return false;
         SDL_SetTextureBlendMode(out, SDL_BLENDMODE_NONE);
     }
@@ -508,11 +508,11 @@ void LayerCache::Draw(const Layer& layer, const SDL_Rect& clip,
                            seen.y + seen.h <= c.y + c.h;
                 }))
                 continue;
-            SDL_RenderCopy(target_,
-                           c->flatFrame == layer.frameDrawn   ? c->flat
-                           : c->overFrame == layer.frameDrawn ? c->over
-                                                              : c->texture,
-                           nullptr, &dst);
+            SDL_Texture* t = c->flatFrame == layer.frameDrawn   ? c->flat
+                             : c->overFrame == layer.frameDrawn ? c->over
+                                                                : c->texture;
+            if (!direct_ || !direct_->Copy(t, {0, 0, kCell, kCell}, dst, clip))
+                SDL_RenderCopy(target_, t, nullptr, &dst);
         }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/render/DirectBlit.h"
 
 namespace tw {
 
@@ -82,6 +83,9 @@ public:
     void Draw(const Layer& layer, const SDL_Rect& clip, const std::vector<const Layer*>& above,
               const std::vector<SDL_Rect>& covers = {});
 
+    // Cells are copied through it where it can (the software renderer's own pixels).
+    void SetDirect(DirectBlit* direct) { direct_ = direct; }
+
     size_t layerCount() const { return layers_.size(); }
     // Layers made so far, and the memory their cells hold now.
     long layersMade() const { return made_; }
@@ -89,6 +93,7 @@ public:
 
 private:
     SDL_Renderer* target_;
+    DirectBlit* direct_ = nullptr;
     SDL_Surface* scratch_ = nullptr;
     SDL_Renderer* painter_ = nullptr;
     std::vector<std::unique_ptr<Layer>> layers_;

@@ -17,6 +17,7 @@
 #include "platform/engine/Template.h"
 #include "platform/render/Button.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DirectBlit.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Image.h"
 #include "platform/render/LayerCache.h"
@@ -187,6 +188,26 @@ struct SdlRenderer::Impl {
     bool fontError = false;
     bool software = false;
     bool pictured = true;
+    std::unique_ptr<DirectBlit> direct;
+
+    // A copy of a whole picture (src null) or of a part of one, unscaled, through our own
+    // loops where they can, else through SDL.
+    void Copy(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst) {
+        if (direct) {
+            SDL_Rect from{0, 0, dst.w, dst.h};
+            int tw = 0, th = 0;
+            if (src)
+                from = *src;
+            else if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0 || tw != dst.w ||
+                     th != dst.h)
+                from.w = -1;
+            if (from.w >= 0 && direct->Copy(t, from, dst, view)) return;
+        }
+        SDL_RenderCopy(r, t, src, &dst);
+    }
+    // Pictures the software renderer may copy with our own loops are kept where they can be
+    // read.
+    int Access() const { return software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC; }
 
     ~Impl() {
         layers.reset();
@@ -381,7 +402,12 @@ struct SdlRenderer::Impl {
                 e.tw = s->w;
                 e.th = s->h;
             }
-            e.texture = SDL_CreateTextureFromSurface(r, s);
+            if (s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+                e.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, Access(), s->w, s->h);
+                if (e.texture) SDL_UpdateTexture(e.texture, nullptr, s->pixels, s->pitch);
+            } else {
+                e.texture = SDL_CreateTextureFromSurface(r, s);
+            }
             SDL_FreeSurface(s);
             if (!e.texture) return nullptr;
             SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
@@ -397,6 +423,12 @@ struct SdlRenderer::Impl {
         SDL_FRect dst{topLeft.x, topLeft.y, static_cast<float>(t.tw) * scale,
                       static_cast<float>(t.th) * scale};
         SDL_SetTextureAlphaMod(t.texture, Byte(color.a));
+        if (scale == 1) {
+            Copy(t.texture, nullptr,
+                 {static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), t.tw,
+                  t.th});
+            return;
+        }
         SDL_RenderCopyF(r, t.texture, nullptr, &dst);
     }
 
@@ -493,7 +525,7 @@ struct SdlRenderer::Impl {
         if (!f.texture) {
             f.texture =
                 SDL_CreateTexture(r, whole ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STATIC, kFlatTile, kFlatTile);
+                                  Access(), kFlatTile, kFlatTile);
             if (!f.texture) return false;
             std::vector<Uint32> pixels(static_cast<size_t>(kFlatTile) * kFlatTile, argb);
             SDL_UpdateTexture(f.texture, nullptr, pixels.data(), kFlatTile * 4);
@@ -507,7 +539,7 @@ struct SdlRenderer::Impl {
                 const SDL_Rect src{0, 0, std::min(kFlatTile, rect.w - x),
                                    std::min(kFlatTile, rect.h - y)};
                 const SDL_Rect dst{rect.x + x, rect.y + y, src.w, src.h};
-                if (!UnderCover(dst)) SDL_RenderCopy(r, f.texture, &src, &dst);
+                if (!UnderCover(dst)) Copy(f.texture, &src, dst);
             }
         return true;
     }
@@ -584,7 +616,7 @@ struct SdlRenderer::Impl {
         }
         it->second.lastFrame = frame;
         Flush();
-        SDL_RenderCopy(r, it->second.texture, nullptr, &dst);
+        Copy(it->second.texture, nullptr, dst);
         return true;
     }
 
@@ -621,8 +653,7 @@ struct SdlRenderer::Impl {
         SDL_RenderGeometry(painter, nullptr, v.data(), static_cast<int>(v.size()),
                            shape.indices.data(), static_cast<int>(shape.indices.size()));
         SDL_RenderFlush(painter);
-        SDL_Texture* t =
-            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, Access(), w, h);
         if (!t) return nullptr;
         SDL_UpdateTexture(t, nullptr, canvas->pixels, canvas->pitch);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -706,7 +737,7 @@ struct SdlRenderer::Impl {
         for (int at = x; at < x + w; at += kSkyWidth) {
             const int part = std::min(kSkyWidth, x + w - at);
             const SDL_Rect src{0, y, part, h}, dst{area.x + at, area.y + y, part, h};
-            SDL_RenderCopy(r, sky, &src, &dst);
+            Copy(sky, &src, dst);
         }
     }
 
@@ -896,7 +927,7 @@ struct SdlRenderer::Impl {
         const SDL_Rect dst{pixel.x + p.at.x, pixel.y + p.at.y, p.w, p.h};
         if (!SDL_HasIntersection(&dst, &view)) return true;
         Flush();
-        SDL_RenderCopy(r, p.texture, nullptr, &dst);
+        Copy(p.texture, nullptr, dst);
         return true;
     }
 
@@ -1236,7 +1267,10 @@ struct SdlRenderer::Impl {
         spans.clear();
         placed.clear();
         if (!software) return;
-        if (!layers) layers = std::make_unique<LayerCache>(r);
+        if (!layers) {
+            layers = std::make_unique<LayerCache>(r);
+            layers->SetDirect(direct.get());
+        }
         items.clear();
         for (WorldRenderer* w : world) items.push_back(Describe(*w, cam));
         spans = layers->Plan(items, output);
@@ -1307,6 +1341,7 @@ struct SdlRenderer::Impl {
         SDL_RenderSetClipRect(r, &clip);
         view = clip;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        direct->Begin(software && pictured);
 
         const std::vector<GameObject*>& ui = UiSystem::Of(engine).DrawOrder();
         // What an opaque element over the whole output hides is not drawn at all: the sky, the
@@ -1351,6 +1386,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const FontFiles& fonts)
     : impl_(std::make_unique<Impl>()) {
     impl_->r = renderer;
     impl_->files = fonts;
+    impl_->direct = std::make_unique<DirectBlit>(renderer);
     SDL_RendererInfo info;
     impl_->software =
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -1371,6 +1407,10 @@ void SdlRenderer::Draw(Engine& engine) {
 
 void SdlRenderer::SetPictures(bool on) {
     impl_->pictured = on;
+}
+
+void SdlRenderer::SetSurface(SDL_Surface* surface) {
+    impl_->direct->SetSurface(surface);
 }
 
 }  // namespace tw

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace tw {
 
@@ -27,6 +28,9 @@ public:
     // On the software renderer, small interface boxes and turning sprites are painted once
     // into pictures and copied; off, every shape is drawn as triangles each frame (to compare).
     void SetPictures(bool on);
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer draws into, so
+    // that copies may go to it straight (a window's renderer finds its window's own).
+    void SetSurface(SDL_Surface* surface);
 
 private:
     struct Impl;
