@@ -87,6 +87,26 @@ void DirectBlit::BlendRow(Uint32* dst, const Uint32* src, int n) {
     for (; i < n; ++i) dst[i] = BlendPixel(dst[i], src[i]);
 }
 
+void DirectBlit::BlendRowFaded(Uint32* dst, const Uint32* src, int n, Uint8 alpha) {
+    if (alpha == 0) return;
+    if (alpha == 255) {
+        BlendRow(dst, src, n);
+        return;
+    }
+    // The faded alpha as SDL's tinted copy makes it, then the blend of a plain copy. A row at
+    // a time through a scratch row keeps the blend's fast loop.
+    constexpr int kChunk = 256;
+    Uint32 faded[kChunk];
+    for (int at = 0; at < n; at += kChunk) {
+        const int m = std::min(kChunk, n - at);
+        for (int i = 0; i < m; ++i) {
+            const Uint32 p = src[at + i];
+            faded[i] = ((p >> 24) * alpha / 255) << 24 | (p & 0x00FFFFFFu);
+        }
+        BlendRow(dst + at, faded, m);
+    }
+}
+
 void DirectBlit::BlendRowAt(Uint32* dst, const Uint32* src, int n, Uint8 alpha) {
     if (alpha == 0) return;
     if (alpha == 255) {
@@ -132,21 +152,19 @@ bool DirectBlit::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect&
     if ((r & g & b) != 255 || (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND))
         return false;
     const bool ownAlpha = format == SDL_PIXELFORMAT_ARGB8888;
-    enum { Plain, PerPixel, AtOne } how = Plain;
+    enum { Plain, PerPixel, Faded, AtOne } how = Plain;
     if (mode == SDL_BLENDMODE_BLEND) {
-        if (ownAlpha) {
-            if (alpha != 255) return false;  // SDL's own path: a second multiply per pixel
-            how = PerPixel;
-        } else if (alpha != 255) {
+        if (ownAlpha)
+            how = alpha == 255 ? PerPixel : Faded;
+        else if (alpha != 255)
             how = AtOne;
-        }
     }
     if (src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
 
     SDL_Rect bounds{0, 0, target_->w, target_->h}, area;
     if (!SDL_IntersectRect(&dst, &clip, &area) || !SDL_IntersectRect(&area, &bounds, &area))
         return true;
-    if (how == AtOne && alpha == 0) return true;
+    if ((how == AtOne || how == Faded) && alpha == 0) return true;
     // What SDL has queued goes first.
     SDL_RenderFlush(renderer_);
     void* pixels = nullptr;
@@ -171,6 +189,9 @@ bool DirectBlit::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect&
                 break;
             case PerPixel:
                 BlendRow(to, from, area.w);
+                break;
+            case Faded:
+                BlendRowFaded(to, from, area.w, alpha);
                 break;
             case AtOne:
                 BlendRowAt(to, from, area.w, alpha);

@@ -10,10 +10,10 @@ namespace tw {
 // are most of a frame's pixels. The blends round as SDL's own do on this machine's build, so
 // a cell copied here meets a cell SDL pre-blended without a seam.
 //
-// It handles a picture in SDL's 32-bit RGB formats copied unscaled, untinted, at full alpha
-// with no blending, blended by its alpha, or (without an alpha of its own) at one alpha
-// over all of it; anything else, and any renderer but the software one drawing into a
-// 32-bit RGB surface, is left to SDL (Copy returns false).
+// It handles a picture in SDL's 32-bit RGB formats copied unscaled and untinted, with no
+// blending, blended by its alpha (times one alpha for all of it, as a fade), or (without an
+// alpha of its own) at one alpha over all of it; anything else, and any renderer but the software
+// one drawing into a 32-bit RGB surface, is left to SDL (Copy returns false).
 class DirectBlit {
 public:
     explicit DirectBlit(SDL_Renderer* renderer);
@@ -23,6 +23,8 @@ public:
     void SetSurface(SDL_Surface* surface) { given_ = surface; }
     // Readies a frame: finds the pixels, or turns itself off for the frame.
     void Begin(bool software);
+    // True when this frame's copies can go straight to the pixels.
+    bool active() const { return target_ != nullptr; }
 
     // As SDL_RenderCopy(renderer, texture, src, dst) with src and dst the same size, clipped
     // to `clip`. SDL's queue is drawn first, so the copy lands in order.
@@ -30,6 +32,8 @@ public:
 
     // The blends, one row at a time (exposed for the tests that hold them to SDL's).
     static void BlendRow(Uint32* dst, const Uint32* src, int n);
+    // Blended by its alpha times `alpha` (a picture fading as a whole).
+    static void BlendRowFaded(Uint32* dst, const Uint32* src, int n, Uint8 alpha);
     static void BlendRowAt(Uint32* dst, const Uint32* src, int n, Uint8 alpha);
 
 private:

@@ -588,9 +588,9 @@ struct SdlRenderer::Impl {
         if (UnderCover(dst)) return true;
         std::vector<Vec2> local(outline);
         for (Vec2& p : local) p = {p.x - static_cast<float>(ix), p.y - static_cast<float>(iy)};
-        // The alpha is in the picture: SDL copies a picture faded as a whole through its
-        // slowest per-pixel path, slower than the triangles. A box whose alpha moves (a
-        // fade) is drawn as triangles rather than making a picture a frame.
+        // A still alpha is in the picture. A box whose alpha moves (a fade) is copied faded
+        // from its picture at full alpha rather than make a picture a frame, where our own
+        // copies can fade it (SDL's faded copy is its slowest), else drawn as triangles.
         const Uint8 alpha = Byte(color.a);
         Look look;
         look.Add(static_cast<uint64_t>(w) << 32 | static_cast<uint64_t>(h))
@@ -599,9 +599,10 @@ struct SdlRenderer::Impl {
         Seen& seen = seenAlpha[look.h];
         const bool fading = seen.frame == frame - 1 && seen.alpha != alpha;
         seen = {frame, alpha};
-        if (fading) return false;
-        look.Add(static_cast<uint64_t>(alpha));
-        const Color rgb{color.r, color.g, color.b, static_cast<float>(alpha) / 255.0f};
+        if (fading && !direct->active()) return false;
+        const Uint8 baked = fading ? 255 : alpha;
+        look.Add(static_cast<uint64_t>(baked));
+        const Color rgb{color.r, color.g, color.b, static_cast<float>(baked) / 255.0f};
         auto it = pictures.find(look.h);
         if (it == pictures.end()) {
             if (picturesFrame != frame) {
@@ -616,6 +617,7 @@ struct SdlRenderer::Impl {
         }
         it->second.lastFrame = frame;
         Flush();
+        SDL_SetTextureAlphaMod(it->second.texture, fading ? alpha : 255);
         Copy(it->second.texture, nullptr, dst);
         return true;
     }
@@ -631,10 +633,10 @@ struct SdlRenderer::Impl {
     // later triangles paint over earlier ones, as an opaque batch does on the output.
     SDL_Texture* PaintMesh(const geom::Mesh& shape, int w, int h) {
         if (!canvas || canvas->w < w || canvas->h < h) {
+            const int side = std::max({w, h, canvas ? canvas->w : 0, 256});
             if (painter) SDL_DestroyRenderer(painter);
             if (canvas) SDL_FreeSurface(canvas);
             painter = nullptr;
-            const int side = std::max({w, h, canvas ? canvas->w : 0, 256});
             canvas = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
             if (!canvas) return nullptr;
             painter = SDL_CreateSoftwareRenderer(canvas);

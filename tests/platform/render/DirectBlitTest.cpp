@@ -47,7 +47,7 @@ TEST(DirectBlitTest, BlendsRoundAsSdlsOwnCopies) {
     SDL_Surface* flat = SDL_CreateRGBSurfaceWithFormat(0, 256, 1, 32, SDL_PIXELFORMAT_RGB888);
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
     SDL_SetSurfaceBlendMode(flat, SDL_BLENDMODE_BLEND);
-    int worstPerPixel = 0, worstAtOne = 0;
+    const char* kinds[] = {"per pixel", "at one alpha", "per pixel, faded"};
     for (Uint32 a = 0; a < 256; a += 3) {
         SDL_SetSurfaceAlphaMod(flat, static_cast<Uint8>(a));
         for (Uint32 level = 0; level < 256; level += 5) {
@@ -56,27 +56,26 @@ TEST(DirectBlitTest, BlendsRoundAsSdlsOwnCopies) {
                 src[x] = a << 24 | level << 16 | (255 - level) << 8 | x;
                 over[x] = 0xFF000000u | x << 16 | x << 8 | (255 - level);
             }
-            for (auto [surface, atOne] : {std::pair{s, false}, std::pair{flat, true}}) {
+            for (auto [surface, kind] : {std::pair{s, 0}, std::pair{flat, 1}, std::pair{s, 2}}) {
+                // Kind 2: the same picture faded as a whole, at a level's alpha.
+                SDL_SetSurfaceAlphaMod(s, kind == 2 ? static_cast<Uint8>(level) : 255);
                 std::memcpy(surface->pixels, src.data(), 256 * 4);
                 std::memcpy(d->pixels, over.data(), 256 * 4);
                 ASSERT_EQ(SDL_BlitSurface(surface, nullptr, d, nullptr), 0);
                 ours = over;
-                if (atOne)
+                if (kind == 1)
                     DirectBlit::BlendRowAt(ours.data(), src.data(), 256, static_cast<Uint8>(a));
+                else if (kind == 2)
+                    DirectBlit::BlendRowFaded(ours.data(), src.data(), 256,
+                                              static_cast<Uint8>(level));
                 else
                     DirectBlit::BlendRow(ours.data(), src.data(), 256);
-                for (int x = 0; x < 256; ++x) {
-                    const int w = Worst(static_cast<const Uint32*>(d->pixels)[x], ours[x]);
-                    (atOne ? worstAtOne : worstPerPixel) =
-                        std::max(atOne ? worstAtOne : worstPerPixel, w);
-                    ASSERT_LE(w, kSlack) << "alpha " << a << " level " << level << " at " << x
-                                         << (atOne ? " at one alpha" : " per pixel");
-                }
+                for (int x = 0; x < 256; ++x)
+                    ASSERT_LE(Worst(static_cast<const Uint32*>(d->pixels)[x], ours[x]), kSlack)
+                        << kinds[kind] << ": alpha " << a << " level " << level << " at " << x;
             }
         }
     }
-    RecordProperty("worst_per_pixel", worstPerPixel);
-    RecordProperty("worst_at_one_alpha", worstAtOne);
     SDL_FreeSurface(s);
     SDL_FreeSurface(d);
     SDL_FreeSurface(flat);
@@ -145,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{SDL_BLENDMODE_BLEND, SDL_PIXELFORMAT_ARGB8888, 255, true},
                       CopyCase{SDL_BLENDMODE_BLEND, SDL_PIXELFORMAT_RGB888, 90, true},
                       CopyCase{SDL_BLENDMODE_BLEND, SDL_PIXELFORMAT_RGB888, 255, true},
-                      CopyCase{SDL_BLENDMODE_BLEND, SDL_PIXELFORMAT_ARGB8888, 90, false},
+                      CopyCase{SDL_BLENDMODE_BLEND, SDL_PIXELFORMAT_ARGB8888, 90, true},
                       CopyCase{SDL_BLENDMODE_ADD, SDL_PIXELFORMAT_ARGB8888, 255, false}));
 
 }  // namespace

@@ -77,16 +77,13 @@ nlohmann::json Blade(float rotation, float x) {
             const float t = (static_cast<float>(i) * 30.0f + a) * 3.14159265f / 180.0f;
             points.push_back({r * std::cos(t), r * std::sin(t)});
         }
-    return {{"name", "Blade"},
-            {"position", {x, 0.3f}},
-            {"rotation", rotation},
-            {"components",
-             {{{"type", "SpriteRenderer"},
-               {"shape", "Polygon"},
-               {"color", "#DFE5EEFF"},
-               {"outlineColor", "#1C0A0DFF"},
-               {"outlineWidth", 0.05f},
-               {"points", points}}}}};
+    nlohmann::json sprite = {{"type", "SpriteRenderer"}, {"shape", "Polygon"},
+                             {"color", "#DFE5EEFF"},     {"outlineColor", "#1C0A0DFF"},
+                             {"outlineWidth", 0.05f},    {"points", points}};
+    nlohmann::json blade = {{"name", "Blade"}, {"rotation", rotation}};
+    blade["position"] = nlohmann::json::array({x, 0.3f});
+    blade["components"] = nlohmann::json::array({sprite});
+    return blade;
 }
 
 // A turning blade is copied from its picture within half a degree and half a pixel of where
@@ -99,7 +96,8 @@ TEST(PicturePaintTest, ATurningBladeIsCopiedCloseToWhereItsTrianglesFall) {
     RegisterRenderTypes();
     for (float rotation : {0.0f, 7.3f, 41.0f, 200.6f, -95.2f}) {
         for (float x : {0.0f, 0.013f, 1.37f}) {
-            const Painted p = Compare(WithCamera({Blade(rotation, x)}), *fonts);
+            const Painted p =
+                Compare(WithCamera(nlohmann::json::array({Blade(rotation, x)})), *fonts);
             ASSERT_GT(p.shape, 2000) << rotation;
             EXPECT_LT(p.differ, p.shape / 8) << "turned " << rotation << " at " << x;
         }
@@ -123,7 +121,7 @@ TEST(PicturePaintTest, ARoundedBoxIsCopiedOntoTheSamePixels) {
                 {"type": "Image", "cornerRadius": 22}]}]})");
             ui["children"][0]["components"][0]["anchoredPosition"] = {offset * 3, offset};
             ui["children"][0]["components"][1]["color"] = color;
-            const Painted p = Compare({{"objects", {ui}}}, *fonts);
+            const Painted p = Compare({{"objects", nlohmann::json::array({ui})}}, *fonts);
             ASSERT_GT(p.shape, 1000) << color;
             EXPECT_EQ(p.differ, 0) << color << " at " << offset;
         }
