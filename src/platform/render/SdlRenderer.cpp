@@ -564,9 +564,11 @@ struct SdlRenderer::Impl {
     int picturesMade = 0, picturesFrame = -1;
     // Larger opaque boxes keep their middle as one unblended fill, cheaper than any copy.
     static constexpr int kPictureOpaqueArea = 160 * 160;
-    static constexpr int kPictureSide = 1024;
+    // A side past this is a large panel: its middle is a flat colour copied as fast, and its
+    // picture would hold megabytes in a large window.
+    static constexpr int kPictureSide = 600;
     // New pictures a frame: a box that changes size every frame is drawn as it was.
-    static constexpr int kPicturesPerFrame = 24;
+    static constexpr int kPicturesPerFrame = 64;
 
     bool DrawAsPicture(const std::vector<Vec2>& outline, Color color) {
         if (!software || !pictured || capturing || outline.size() < 3) return false;
@@ -597,6 +599,9 @@ struct SdlRenderer::Impl {
             .Add(Color{color.r, color.g, color.b, 1});
         for (const Vec2& p : local) look.Add(p);
         Seen& seen = seenAlpha[look.h];
+        // A box first seen this frame (new, or changing its size or place every frame) is
+        // drawn as triangles: a picture is made only for a box that stays.
+        const bool steady = seen.frame == frame - 1 || seen.frame == frame;
         const bool fading = seen.frame == frame - 1 && seen.alpha != alpha;
         seen = {frame, alpha};
         if (fading && !direct->active()) return false;
@@ -605,6 +610,7 @@ struct SdlRenderer::Impl {
         const Color rgb{color.r, color.g, color.b, static_cast<float>(baked) / 255.0f};
         auto it = pictures.find(look.h);
         if (it == pictures.end()) {
+            if (!steady) return false;
             if (picturesFrame != frame) {
                 picturesFrame = static_cast<int>(frame);
                 picturesMade = 0;
@@ -672,6 +678,8 @@ struct SdlRenderer::Impl {
             }
         }
         if (folds.size() > 4096) folds.clear();
+        for (auto it = seenSpun.begin(); it != seenSpun.end();)
+            it = frame - it->second > kTextIdleFrames ? seenSpun.erase(it) : std::next(it);
         for (auto it = seenAlpha.begin(); it != seenAlpha.end();)
             it = frame - it->second.frame > kTextIdleFrames ? seenAlpha.erase(it) : std::next(it);
         for (auto it = pictures.begin(); it != pictures.end();) {
@@ -807,7 +815,8 @@ struct SdlRenderer::Impl {
         long lastFrame = 0;
     };
     std::unordered_map<uint64_t, Spun> spun;
-    std::unordered_map<uint64_t, int> folds;  // by outline: the turns it repeats in, 0: none
+    std::unordered_map<uint64_t, int> folds;      // by outline: the turns it repeats in, 0: none
+    std::unordered_map<uint64_t, long> seenSpun;  // the frame a look was last drawn in
     static constexpr int kSpunSide = 256;
 
     // The largest k >= 3 such that the outline maps onto itself turned by 1/k of a turn, or 0.
@@ -867,17 +876,19 @@ struct SdlRenderer::Impl {
             step = static_cast<int>(std::lround(turn / period * static_cast<float>(steps))) % steps;
         }
         Look look = shape;
-        look.Add(scale)
-            .Add(k)
-            .Add(s.color)
-            .Add(s.outlineColor)
-            .Add(s.outlineWidth)
-            .Add(static_cast<uint64_t>(step));
+        look.Add(scale).Add(k).Add(s.color).Add(s.outlineColor).Add(s.outlineWidth);
+        // As for boxes: a look first seen this frame (a coin growing as it is collected) is
+        // drawn as triangles.
+        long& seen = seenSpun[look.h];
+        const bool steady = seen == frame - 1 || seen == frame;
+        seen = frame;
+        look.Add(static_cast<uint64_t>(step));
         const Vec2 centre = Out(cam.WorldToScreenPoint(t.position()));
         const SDL_Point pixel{static_cast<int>(std::lround(centre.x)),
                               static_cast<int>(std::lround(centre.y))};
         auto it = spun.find(look.h);
         if (it == spun.end()) {
+            if (!steady) return false;
             if (picturesFrame != frame) {
                 picturesFrame = static_cast<int>(frame);
                 picturesMade = 0;
