@@ -561,7 +561,8 @@ struct SdlRenderer::Impl {
     std::unordered_map<uint64_t, Seen> seenAlpha;  // a box's alpha last frame, by its shape
     SDL_Surface* canvas = nullptr;
     SDL_Renderer* painter = nullptr;
-    int picturesMade = 0, picturesFrame = -1;
+    int picturesMade = 0;
+    long picturesFrame = -1;
     // Larger opaque boxes keep their middle as one unblended fill, cheaper than any copy.
     static constexpr int kPictureOpaqueArea = 160 * 160;
     // A side past this is a large panel: its middle is a flat colour copied as fast, and its
@@ -569,6 +570,15 @@ struct SdlRenderer::Impl {
     static constexpr int kPictureSide = 600;
     // New pictures a frame: a box that changes size every frame is drawn as it was.
     static constexpr int kPicturesPerFrame = 64;
+
+    // Counts a picture about to be made: false once this frame has made its share.
+    bool TakePictureBudget() {
+        if (picturesFrame != frame) {
+            picturesFrame = frame;
+            picturesMade = 0;
+        }
+        return picturesMade++ < kPicturesPerFrame;
+    }
 
     bool DrawAsPicture(const std::vector<Vec2>& outline, Color color) {
         if (!software || !pictured || capturing || outline.size() < 3) return false;
@@ -610,15 +620,9 @@ struct SdlRenderer::Impl {
         const Color rgb{color.r, color.g, color.b, static_cast<float>(baked) / 255.0f};
         auto it = pictures.find(look.h);
         if (it == pictures.end()) {
-            if (!steady) return false;
-            if (picturesFrame != frame) {
-                picturesFrame = static_cast<int>(frame);
-                picturesMade = 0;
-            }
-            if (picturesMade >= kPicturesPerFrame) return false;
+            if (!steady || !TakePictureBudget()) return false;
             SDL_Texture* t = PaintPicture(local, rgb, w, h);
             if (!t) return false;
-            ++picturesMade;
             it = pictures.emplace(look.h, Picture{t, 0}).first;
         }
         it->second.lastFrame = frame;
@@ -668,44 +672,29 @@ struct SdlRenderer::Impl {
         return t;
     }
 
-    void ReleaseIdleTexts() {
-        for (auto it = spun.begin(); it != spun.end();) {
+    // Drops the pictures in `cache` (texture and last frame used, by key) idle too long.
+    template <class Cache>
+    void ReleaseIdle(Cache& cache) {
+        for (auto it = cache.begin(); it != cache.end();) {
             if (frame - it->second.lastFrame > kTextIdleFrames) {
                 SDL_DestroyTexture(it->second.texture);
-                it = spun.erase(it);
+                it = cache.erase(it);
             } else {
                 ++it;
             }
         }
+    }
+
+    void ReleaseIdleTexts() {
+        ReleaseIdle(spun);
+        ReleaseIdle(pictures);
+        ReleaseIdle(flats);
+        ReleaseIdle(texts);
         if (folds.size() > 4096) folds.clear();
         for (auto it = seenSpun.begin(); it != seenSpun.end();)
             it = frame - it->second > kTextIdleFrames ? seenSpun.erase(it) : std::next(it);
         for (auto it = seenAlpha.begin(); it != seenAlpha.end();)
             it = frame - it->second.frame > kTextIdleFrames ? seenAlpha.erase(it) : std::next(it);
-        for (auto it = pictures.begin(); it != pictures.end();) {
-            if (frame - it->second.lastFrame > kTextIdleFrames) {
-                SDL_DestroyTexture(it->second.texture);
-                it = pictures.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = flats.begin(); it != flats.end();) {
-            if (frame - it->second.lastFrame > kTextIdleFrames) {
-                SDL_DestroyTexture(it->second.texture);
-                it = flats.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = texts.begin(); it != texts.end();) {
-            if (frame - it->second.lastFrame > kTextIdleFrames) {
-                SDL_DestroyTexture(it->second.texture);
-                it = texts.erase(it);
-            } else {
-                ++it;
-            }
-        }
     }
 
     // ---- the frame ----------------------------------------------------------------------
@@ -888,12 +877,7 @@ struct SdlRenderer::Impl {
                               static_cast<int>(std::lround(centre.y))};
         auto it = spun.find(look.h);
         if (it == spun.end()) {
-            if (!steady) return false;
-            if (picturesFrame != frame) {
-                picturesFrame = static_cast<int>(frame);
-                picturesMade = 0;
-            }
-            if (picturesMade >= kPicturesPerFrame) return false;
+            if (!steady || !TakePictureBudget()) return false;
             const float angle = period * static_cast<float>(step) / static_cast<float>(steps);
             std::vector<Vec2> out;
             out.reserve(local.size());
@@ -932,7 +916,6 @@ struct SdlRenderer::Impl {
                               v.position.y - static_cast<float>(p.at.y)};
             p.texture = PaintMesh(mesh, p.w, p.h);
             if (!p.texture) return false;
-            ++picturesMade;
             it = spun.emplace(look.h, p).first;
         }
         Spun& p = it->second;
