@@ -166,7 +166,8 @@ bool FillConvexInSlabs(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color
 
 // A concave outline (the rock's, a hill's) cut into upright trapezoids between the heights of
 // its corners: ear clipping leaves long thin triangles, and SDL's software renderer walks
-// every pixel of each one's box. The pixels whose centres lie inside are the same. False
+// every pixel of each one's box. For opaque fills only: SDL may fill a row where two
+// trapezoids meet from both, which a see-through fill would show as a darker seam. False
 // (adding nothing) when a band meets the outline an odd number of times.
 bool FillConcaveInBands(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color color) {
     const size_t n = outline.size();
@@ -357,7 +358,8 @@ struct SdlRenderer::Impl {
             return;
         if (convex)
             geom::FillConvex(mesh, outline, color, feather);
-        else if (!(software && feather == 0 && FillConcaveInBands(mesh, outline, color)))
+        else if (!(software && feather == 0 && color.a >= 0.999f &&
+                   FillConcaveInBands(mesh, outline, color)))
             geom::FillPolygon(mesh, outline, color, feather);
     }
 

@@ -2,6 +2,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Screen.h"
@@ -125,6 +127,66 @@ TEST(PicturePaintTest, ARoundedBoxIsCopiedOntoTheSamePixels) {
             ASSERT_GT(p.shape, 1000) << color;
             EXPECT_EQ(p.differ, 0) << color << " at " << offset;
         }
+}
+
+// A concave outline (a star's, drawn as triangles: opaque, cut into bands between its corners'
+// heights; and see-through, ear-clipped, since bands could meet in a doubly filled row) is
+// filled once: every pixel well inside it has the fill's one colour,
+// so no piece overlaps another (a darker seam) or leaves a gap (the sky showing), and every
+// pixel well outside is the sky's.
+TEST(PicturePaintTest, AConcaveOutlineIsFilledOnceInsideAndNotOutside) {
+    std::optional<FontFiles> fonts = FindGameFonts();
+    if (!fonts) GTEST_SKIP() << "no DejaVu fonts";
+    ASSERT_EQ(TTF_WasInit() ? 0 : TTF_Init(), 0);
+    RegisterRenderTypes();
+    std::vector<Vec2> star;
+    for (int i = 0; i < 14; ++i) {
+        const float r = i % 2 == 0 ? 1.7f : 0.6f, t = static_cast<float>(i) * 3.14159265f / 7;
+        star.push_back({r * std::sin(t) + 0.013f, r * std::cos(t) - 0.07f});
+    }
+    nlohmann::json points = nlohmann::json::array();
+    for (const Vec2& p : star) points.push_back({p.x, p.y});
+    // World to window: 90 pixels a unit (a view 4 units tall), y down, centred.
+    auto window = [](Vec2 p) { return Vec2{kW / 2.0f + p.x * 90, kH / 2.0f - p.y * 90}; };
+    std::vector<Vec2> outline;
+    for (const Vec2& p : star) outline.push_back(window(p));
+    auto distance = [&](Vec2 c) {  // signed: negative inside
+        float d = 1e9f;
+        bool inside = false;
+        for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+            const Vec2 a = outline[j], b = outline[i], ab = b - a;
+            const float t = std::clamp(Vec2::Dot(c - a, ab) / Vec2::Dot(ab, ab), 0.0f, 1.0f);
+            d = std::min(d, (c - (a + ab * t)).Length());
+            if ((a.y > c.y) != (b.y > c.y) && c.x < a.x + (b.x - a.x) * (c.y - a.y) / (b.y - a.y))
+                inside = !inside;
+        }
+        return inside ? -d : d;
+    };
+    for (const char* color : {"#FF8000FF", "#FF800080"}) {
+        nlohmann::json sprite = {
+            {"type", "SpriteRenderer"}, {"shape", "Polygon"}, {"color", color}, {"points", points}};
+        nlohmann::json object = {{"name", "Star"}};
+        object["components"] = nlohmann::json::array({sprite});
+        const std::vector<Uint32> px =
+            Paint(WithCamera(nlohmann::json::array({object})), false, *fonts);
+        const Uint32 sky = px[0];
+        Uint32 fill = 0;
+        int inside = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const float d =
+                    distance({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+                const Uint32 got = px[static_cast<size_t>(y) * kW + x];
+                if (d > 1.5f) {
+                    ASSERT_EQ(got, sky) << color << " outside at " << x << "," << y;
+                } else if (d < -1.5f) {
+                    if (inside++ == 0) fill = got;
+                    ASSERT_EQ(got, fill) << color << " inside at " << x << "," << y;
+                }
+            }
+        EXPECT_GT(inside, 20000) << color;
+        EXPECT_NE(fill, sky) << color;
+    }
 }
 
 }  // namespace
