@@ -35,6 +35,8 @@ constexpr float kMixHeadroom = 0.55f;
 class QuietStderr {
 public:
     QuietStderr() {
+        // The game's own lines wait meanwhile: the card may be opened beside the first frames.
+        Debug::HoldStderr();
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
         int null = open("/dev/null", O_WRONLY);
@@ -43,9 +45,11 @@ public:
     }
     ~QuietStderr() {
         std::fflush(stderr);
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+        Debug::ReleaseStderr();
     }
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
@@ -62,6 +66,11 @@ int16_t ToSample(float v) {
 
 SdlAudioDevice::~SdlAudioDevice() {
     Close();
+}
+
+void SdlAudioDevice::OpenInBackground(const std::filesystem::path& soundsFolder) {
+    if (opener_.joinable() || open_) return;
+    opener_ = std::thread([this, soundsFolder] { Open(soundsFolder); });
 }
 
 bool SdlAudioDevice::Open(const std::filesystem::path& soundsFolder) {
@@ -104,8 +113,11 @@ bool SdlAudioDevice::Open(const std::filesystem::path& soundsFolder) {
     if (loopChunk_ && Mix_PlayChannel(kLoopChannel, loopChunk_, -1) == kLoopChannel)
         Mix_RegisterEffect(kLoopChannel, &SdlAudioDevice::LoopEffect, nullptr, this);
     Mix_SetPostMix(&SdlAudioDevice::CountOutput, this);
-    open_ = true;
-    ApplyVolume();
+    {
+        std::lock_guard lock(settings_);
+        open_.store(true, std::memory_order_release);
+        ApplyVolume();
+    }
     const char* driver = SDL_GetCurrentAudioDriver();
     Debug::Log("Sound on the " + std::string(driver ? driver : "unknown") + " audio driver, " +
                std::to_string(rate_) + " Hz, " + std::to_string(channels_) + " channel(s), " +
@@ -113,7 +125,12 @@ bool SdlAudioDevice::Open(const std::filesystem::path& soundsFolder) {
     return true;
 }
 
+void SdlAudioDevice::FinishOpening() {
+    if (opener_.joinable()) opener_.join();
+}
+
 void SdlAudioDevice::Close() {
+    FinishOpening();
     if (!open_) return;
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
@@ -181,11 +198,13 @@ void SdlAudioDevice::Loop(std::string_view effect, float volume, float pitch) {
 }
 
 void SdlAudioDevice::SetVolume(float volume) {
+    std::lock_guard lock(settings_);
     volume_ = std::clamp(volume, 0.0f, 1.0f);
     ApplyVolume();
 }
 
 void SdlAudioDevice::SetMuted(bool muted) {
+    std::lock_guard lock(settings_);
     muted_ = muted;
     ApplyVolume();
 }

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,11 @@ public:
     // Opens the card and reads the effects. Without a card (no driver, no device) it is one
     // log line and false, and the device stays silent.
     bool Open(const std::filesystem::path& soundsFolder);
+    // The same on a thread of its own: opening a card that is not there can stall some
+    // 100 ms, the length of a start. Until it is open the device is silent.
+    void OpenInBackground(const std::filesystem::path& soundsFolder);
+    // Waits for a background open to end, opened or not.
+    void FinishOpening();
     bool open() const { return open_; }
 
     void Play(std::string_view effect, const PlayParams& params) override;
@@ -62,7 +69,9 @@ private:
     void ApplyVolume();
     void Close();
 
-    bool open_ = false;
+    std::atomic<bool> open_{false};  // set last, once everything below is ready
+    std::thread opener_;
+    std::mutex settings_;  // the volume and mute, set by the game while the card opens
     int rate_ = 0;
     int channels_ = 0;
     SoundBank bank_;

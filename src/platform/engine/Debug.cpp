@@ -16,6 +16,8 @@ struct LogState {
     std::ofstream file;
     bool toStderr = true;
     LogLevel stderrLevel = LogLevel::Info;
+    int stderrHeld = 0;
+    std::vector<std::string> stderrWaiting;
     int nextSink = 1;
     // Shared: a sink that removes itself keeps running to the end of its call.
     std::map<int, std::shared_ptr<Debug::Sink>> sinks;
@@ -54,7 +56,12 @@ void Debug::Write(LogLevel level, std::string_view message) {
         const char* tag = level == LogLevel::Error     ? "error: "
                           : level == LogLevel::Warning ? "warning: "
                                                        : "";
-        if (s.toStderr && level >= s.stderrLevel) std::fprintf(stderr, "%s%s\n", tag, line.c_str());
+        if (s.toStderr && level >= s.stderrLevel) {
+            if (s.stderrHeld > 0)
+                s.stderrWaiting.push_back(tag + line);
+            else
+                std::fprintf(stderr, "%s%s\n", tag, line.c_str());
+        }
         if (s.file.is_open()) {
             s.file << tag << line << '\n';
             s.file.flush();
@@ -103,6 +110,20 @@ void Debug::SetStderrLevel(LogLevel lowest) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.stderrLevel = lowest;
+}
+
+void Debug::HoldStderr() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    ++s.stderrHeld;
+}
+
+void Debug::ReleaseStderr() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.stderrHeld == 0 || --s.stderrHeld > 0) return;
+    for (const std::string& line : s.stderrWaiting) std::fprintf(stderr, "%s\n", line.c_str());
+    s.stderrWaiting.clear();
 }
 
 int Debug::AddSink(Sink sink) {

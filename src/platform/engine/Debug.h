@@ -25,6 +25,11 @@ public:
     static void SetStderrEnabled(bool enabled);
     // The lowest level stderr shows: a player's terminal needs only what went wrong.
     static void SetStderrLevel(LogLevel lowest);
+    // While held (a library that writes its own noise to stderr runs with stderr pointed
+    // elsewhere, on another thread), the lines meant for stderr wait, and are written when it
+    // is released. Holds nest.
+    static void HoldStderr();
+    static void ReleaseStderr();
 
     // Extra sinks; the returned id removes the sink again. A sink may log (that line goes
     // to stderr and the file only) and add or remove sinks. RemoveSink returns once no

@@ -226,7 +226,7 @@ bool SdlBackend::State::OpenSdl() {
 void SdlBackend::State::OpenSound() {
     // Sound is not needed to play: without a card the game goes on silently.
     sdl.audio = std::make_unique<SdlAudioDevice>();
-    sdl.audio->Open(engine.assets().root() / "sounds");
+    sdl.audio->OpenInBackground(engine.assets().root() / "sounds");
     const SoundSettings& sound = SoundSettings::Current();
     AudioDevice* audio = sdl.audio.get();
     if (!window.soundLog.empty()) {

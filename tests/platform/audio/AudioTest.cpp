@@ -156,7 +156,9 @@ TEST(AudioRequestLogTest, AFullDeviceOrAFolderIsAFailureWithItsReason) {
 
 // The window's device on SDL's drivers that need no hardware: a missing driver is one line
 // and silence; the dummy one opens, plays every effect at the ends of the pitch range and
-// feeds the loop, and closing gives SDL's audio back.
+// feeds the loop, and closing gives SDL's audio back. Opened in the background (as the window
+// opens it), the game may set the volume and play meanwhile: silent until it is open, with
+// the volume it was last given.
 TEST(SdlAudioDeviceTest, OpensOnADriverOrSaysInOneLineWhyItIsSilent) {
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = before ? before : "";
@@ -165,28 +167,38 @@ TEST(SdlAudioDeviceTest, OpensOnADriverOrSaysInOneLineWhyItIsSilent) {
         bool opens;
         const char* line;
     };
-    for (Case c : {Case{"no-such-driver", false, "No sound: "},
-                   Case{"dummy", true, "Sound on the dummy audio driver"}}) {
-        SCOPED_TRACE(c.driver);
-        setenv("SDL_AUDIODRIVER", c.driver, 1);
-        test::LogCapture log;
-        {
-            SdlAudioDevice device;
-            EXPECT_EQ(device.Open(fs::path(TW_ASSETS_DIR) / "sounds"), c.opens);
-            ASSERT_EQ(log.Lines().size(), 1u);
-            EXPECT_EQ(log.Lines()[0].text.rfind(c.line, 0), 0u) << log.Lines()[0].text;
-            EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO) != 0, c.opens);
-            EXPECT_EQ(device.OutputSeconds() >= 0, c.opens);
-            device.SetVolume(0.5f);
-            for (float pitch : {0.25f, 0.5f, 1.0f, 2.0f, 3.0f})
-                for (const char* effect : {"coin", "death", "whoosh", "nothing"})
-                    device.Play(effect, {1, pitch, pitch - 1});
-            device.Loop("whoosh", 1, 2);
-            device.SetMuted(true);
+    for (bool background : {false, true})
+        for (Case c : {Case{"no-such-driver", false, "No sound: "},
+                       Case{"dummy", true, "Sound on the dummy audio driver"}}) {
+            SCOPED_TRACE(std::string(c.driver) + (background ? ", in the background" : ""));
+            setenv("SDL_AUDIODRIVER", c.driver, 1);
+            test::LogCapture log;
+            {
+                SdlAudioDevice device;
+                if (background) {
+                    device.OpenInBackground(fs::path(TW_ASSETS_DIR) / "sounds");
+                    device.SetVolume(0.25f);
+                    device.Play("coin", {1, 1, 0});
+                    device.SetMuted(false);
+                    device.FinishOpening();
+                    EXPECT_EQ(device.open(), c.opens);
+                } else {
+                    EXPECT_EQ(device.Open(fs::path(TW_ASSETS_DIR) / "sounds"), c.opens);
+                }
+                ASSERT_EQ(log.Lines().size(), 1u);
+                EXPECT_EQ(log.Lines()[0].text.rfind(c.line, 0), 0u) << log.Lines()[0].text;
+                EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO) != 0, c.opens);
+                EXPECT_EQ(device.OutputSeconds() >= 0, c.opens);
+                device.SetVolume(0.5f);
+                for (float pitch : {0.25f, 0.5f, 1.0f, 2.0f, 3.0f})
+                    for (const char* effect : {"coin", "death", "whoosh", "nothing"})
+                        device.Play(effect, {1, pitch, pitch - 1});
+                device.Loop("whoosh", 1, 2);
+                device.SetMuted(true);
+            }
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+            EXPECT_TRUE(log.Errors().empty());
         }
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-        EXPECT_TRUE(log.Errors().empty());
-    }
     if (before)
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else

@@ -85,6 +85,33 @@ TEST_F(DebugTest, StderrShowsTheLinesAtItsLevelAndTheFileKeepsThemAll) {
               "said in full\n");
 }
 
+// While another thread has stderr pointed away (the sound card's noisy opening), the lines
+// for the terminal wait and come out in order once the last hold ends; the file gets each
+// at once.
+TEST_F(DebugTest, LinesForAHeldStderrComeOutWhenItIsReleased) {
+    Debug::SetStderrEnabled(true);
+    Debug::SetStderrLevel(LogLevel::Warning);
+    testing::internal::CaptureStderr();
+    Debug::HoldStderr();
+    Debug::HoldStderr();
+    Debug::LogWarning("first");
+    Debug::LogError("second");
+    Debug::ReleaseStderr();
+    const std::string whileHeld = testing::internal::GetCapturedStderr();
+    const std::string fileWhileHeld = FileText();
+    testing::internal::CaptureStderr();
+    Debug::ReleaseStderr();
+    Debug::ReleaseStderr();  // one too many: nothing happens
+    Debug::LogWarning("third");
+    const std::string after = testing::internal::GetCapturedStderr();
+    Debug::SetStderrLevel(LogLevel::Info);
+    Debug::SetStderrEnabled(false);
+
+    EXPECT_EQ(whileHeld, "");
+    EXPECT_EQ(fileWhileHeld, "warning: first\nerror: second\n");
+    EXPECT_EQ(after, "warning: first\nerror: second\nwarning: third\n");
+}
+
 TEST_F(DebugTest, RemoveSinkWaitsForTheSinkRunningOnAnotherThread) {
     std::atomic<bool> inside{false}, removing{false}, removed{false}, lateCall{false};
     int id = Debug::AddSink([&](LogLevel, const std::string&) {
