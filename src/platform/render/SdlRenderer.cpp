@@ -44,7 +44,7 @@ constexpr int kSkyWidth = 256;
 constexpr int kFlatTile = 128;
 // Cached texts unused for this many frames are released: a count running up makes a new
 // text every frame, each a large picture in a large window.
-constexpr long kTextIdleFrames = 90;
+constexpr long kTextIdleFrames = 45;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -859,9 +859,9 @@ struct SdlRenderer::Impl {
     }
 
     // A turning sprite that looks the same turned by a k-th of a turn (a saw's blade and hub,
-    // a coin) is painted once per degree of that turn, at whole output pixels, and copied:
-    // its concave outline cut into triangles, its stroke and their pixels cost more every
-    // frame than a copy. It shows up to half a pixel and half a degree from where it is.
+    // a coin) is painted once per step of that turn, at whole output pixels, and copied: its
+    // concave outline cut into triangles, its stroke and their pixels cost more every frame
+    // than a copy. It shows up to half a pixel and a degree from where it is.
     struct Spun {
         SDL_Texture* texture = nullptr;
         SDL_Point at{};  // the picture's top left from the sprite's centre pixel
@@ -872,6 +872,7 @@ struct SdlRenderer::Impl {
     std::unordered_map<uint64_t, int> folds;      // by outline: the turns it repeats in, 0: none
     std::unordered_map<uint64_t, long> seenSpun;  // the frame a look was last drawn in
     static constexpr int kSpunSide = 256;
+    static constexpr int kSpunSteps = 60;
 
     // The largest k >= 3 such that the outline maps onto itself turned by 1/k of a turn, or 0.
     static int Fold(const std::vector<Vec2>& pts, Vec2 centre) {
@@ -920,9 +921,11 @@ struct SdlRenderer::Impl {
             fold = f->second;
             if (fold == 0) return false;
         }
-        // Turned to the nearest degree of its period (none for a circle).
+        // Turned to the nearest step of its period (none for a circle): 1.5 degrees, and at
+        // most 60 steps, since a saw's pictures are a large window's megabytes.
         const float period = circle ? 0.0f : 360.0f / static_cast<float>(fold);  // degrees
-        const int steps = circle ? 1 : std::max(1, static_cast<int>(std::lround(360.0f / fold)));
+        const int steps =
+            circle ? 1 : std::clamp(static_cast<int>(std::lround(period / 1.5f)), 1, kSpunSteps);
         int step = 0;
         if (!circle) {
             float turn = std::fmod(t.rotation(), period);

@@ -88,7 +88,7 @@ nlohmann::json Blade(float rotation, float x) {
     return blade;
 }
 
-// A turning blade is copied from its picture within half a degree and half a pixel of where
+// A turning blade is copied from its picture within a degree and half a pixel of where
 // the triangles would paint it: a wrong turn (degrees taken for radians, a wrong period)
 // moves every tooth and differs on a large part of it.
 TEST(PicturePaintTest, ATurningBladeIsCopiedCloseToWhereItsTrianglesFall) {
