@@ -164,70 +164,6 @@ bool FillConvexInSlabs(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color
     return true;
 }
 
-// A concave outline (the rock's, a hill's) cut into upright trapezoids between the heights of
-// its corners: ear clipping leaves long thin triangles, and SDL's software renderer walks
-// every pixel of each one's box. For opaque fills only: SDL may fill a row where two
-// trapezoids meet from both, which a see-through fill would show as a darker seam. False
-// (adding nothing) when a band meets the outline an odd number of times.
-bool FillConcaveInBands(geom::Mesh& mesh, const std::vector<Vec2>& outline, Color color) {
-    const size_t n = outline.size();
-    if (n < 3) return false;
-    struct Edge {
-        Vec2 low, high;  // by y
-        float At(float y) const {
-            if (y <= low.y) return low.x;
-            if (y >= high.y) return high.x;
-            return low.x + (high.x - low.x) * (y - low.y) / (high.y - low.y);
-        }
-    };
-    std::vector<Edge> edges;
-    std::vector<float> heights;
-    edges.reserve(n);
-    heights.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        Vec2 a = outline[i], b = outline[(i + 1) % n];
-        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return false;
-        heights.push_back(a.y);
-        if (a.y == b.y) continue;
-        if (a.y > b.y) std::swap(a, b);
-        edges.push_back({a, b});
-    }
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& a, const Edge& b) { return a.low.y < b.low.y; });
-    std::sort(heights.begin(), heights.end());
-    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
-    const size_t vertices = mesh.vertices.size(), indices = mesh.indices.size();
-    std::vector<const Edge*> active;
-    struct Cross {
-        float top, bottom, middle;
-    };
-    std::vector<Cross> crossings;
-    size_t next = 0;
-    for (size_t k = 0; k + 1 < heights.size(); ++k) {
-        const float y0 = heights[k], y1 = heights[k + 1], mid = 0.5f * (y0 + y1);
-        while (next < edges.size() && edges[next].low.y <= y0) active.push_back(&edges[next++]);
-        std::erase_if(active, [&](const Edge* e) { return e->high.y <= y0; });
-        crossings.clear();
-        for (const Edge* e : active) crossings.push_back({e->At(y0), e->At(y1), e->At(mid)});
-        if (crossings.size() % 2 != 0) {
-            mesh.vertices.resize(vertices);
-            mesh.indices.resize(indices);
-            return false;
-        }
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Cross& a, const Cross& b) { return a.middle < b.middle; });
-        for (size_t j = 0; j + 1 < crossings.size(); j += 2) {
-            const int first = static_cast<int>(mesh.vertices.size());
-            mesh.vertices.push_back({{crossings[j].top, y0}, color});
-            mesh.vertices.push_back({{crossings[j + 1].top, y0}, color});
-            mesh.vertices.push_back({{crossings[j + 1].bottom, y1}, color});
-            mesh.vertices.push_back({{crossings[j].bottom, y1}, color});
-            for (int v : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(first + v);
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 struct SdlRenderer::Impl {
@@ -358,8 +294,7 @@ struct SdlRenderer::Impl {
             return;
         if (convex)
             geom::FillConvex(mesh, outline, color, feather);
-        else if (!(software && feather == 0 && color.a >= 0.999f &&
-                   FillConcaveInBands(mesh, outline, color)))
+        else
             geom::FillPolygon(mesh, outline, color, feather);
     }
 

@@ -129,11 +129,10 @@ TEST(PicturePaintTest, ARoundedBoxIsCopiedOntoTheSamePixels) {
         }
 }
 
-// A concave outline (a star's, drawn as triangles: opaque, cut into bands between its corners'
-// heights; and see-through, ear-clipped, since bands could meet in a doubly filled row) is
-// filled once: every pixel well inside it has the fill's one colour,
-// so no piece overlaps another (a darker seam) or leaves a gap (the sky showing), and every
-// pixel well outside is the sky's.
+// A concave outline (a star's), opaque and see-through, is filled once: every pixel well
+// inside it has the fill's one colour, so no piece overlaps another (a darker seam, as
+// cutting it into bands between its corners' heights left) or leaves a gap (the sky showing),
+// and every pixel well outside is the sky's.
 TEST(PicturePaintTest, AConcaveOutlineIsFilledOnceInsideAndNotOutside) {
     std::optional<FontFiles> fonts = FindGameFonts();
     if (!fonts) GTEST_SKIP() << "no DejaVu fonts";
