@@ -70,7 +70,12 @@ SdlAudioDevice::~SdlAudioDevice() {
 
 void SdlAudioDevice::OpenInBackground(const std::filesystem::path& soundsFolder) {
     if (opener_.joinable() || open_) return;
+#ifdef __EMSCRIPTEN__
+    // The page has no threads (a thread aborts it), and its audio context opens at once.
+    Open(soundsFolder);
+#else
     opener_ = std::thread([this, soundsFolder] { Open(soundsFolder); });
+#endif
 }
 
 bool SdlAudioDevice::Open(const std::filesystem::path& soundsFolder) {

@@ -34,7 +34,8 @@ public:
     // log line and false, and the device stays silent.
     bool Open(const std::filesystem::path& soundsFolder);
     // The same on a thread of its own: opening a card that is not there can stall some
-    // 100 ms, the length of a start. Until it is open the device is silent.
+    // 100 ms, the length of a start. Until it is open the device is silent. In the page,
+    // which has no threads, it opens at once.
     void OpenInBackground(const std::filesystem::path& soundsFolder);
     // Waits for a background open to end, opened or not.
     void FinishOpening();
