@@ -78,6 +78,22 @@ struct Look {
     Look& Add(Color c) { return Add(c.r).Add(c.g).Add(c.b).Add(c.a); }
 };
 
+// The upright box around some points: x0 <= x1 and y0 <= y1 (all 0 for none).
+struct Box {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+Box BoundsOf(const std::vector<Vec2>& points) {
+    if (points.empty()) return {};
+    Box b{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const Vec2& p : points) {
+        b.x0 = std::min(b.x0, p.x);
+        b.x1 = std::max(b.x1, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.y1 = std::max(b.y1, p.y);
+    }
+    return b;
+}
+
 // A convex outline pushed out by `by` along its corners' mitres (limited at sharp corners).
 std::vector<Vec2> Expand(const std::vector<Vec2>& poly, float by) {
     float sign = geom::SignedArea(poly) >= 0 ? 1.0f : -1.0f;
@@ -471,13 +487,7 @@ struct SdlRenderer::Impl {
     // the triangles beside it is left out (a light seam under a rounded box's top corners) or
     // covered twice.
     static SDL_Rect AsTrianglesFill(const std::vector<Vec2>& quad) {
-        float x0 = quad[0].x, x1 = x0, y0 = quad[0].y, y1 = y0;
-        for (const Vec2& p : quad) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
+        const auto [x0, y0, x1, y1] = BoundsOf(quad);
         SDL_Rect rect{static_cast<int>(x0), static_cast<int>(y0), 0, 0};
         rect.w = static_cast<int>(x1) - rect.x;
         rect.h = static_cast<int>(y1) - rect.y;
@@ -504,13 +514,7 @@ struct SdlRenderer::Impl {
     // and would show a seam.
     bool FlatRect(const std::vector<Vec2>& outline, Color color, bool whole) {
         if (outline.size() != 4) return false;
-        float x0 = outline[0].x, x1 = x0, y0 = outline[0].y, y1 = y0;
-        for (const Vec2& p : outline) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
+        const auto [x0, y0, x1, y1] = BoundsOf(outline);
         for (const Vec2& p : outline)
             if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
         SDL_Rect rect = AsTrianglesFill(outline);
@@ -582,13 +586,7 @@ struct SdlRenderer::Impl {
 
     bool DrawAsPicture(const std::vector<Vec2>& outline, Color color) {
         if (!software || !pictured || capturing || outline.size() < 3) return false;
-        float x0 = outline[0].x, x1 = x0, y0 = outline[0].y, y1 = y0;
-        for (const Vec2& p : outline) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
+        const auto [x0, y0, x1, y1] = BoundsOf(outline);
         if (!(x1 > x0) || !(y1 > y0)) return false;
         const int ix = static_cast<int>(std::floor(x0)), iy = static_cast<int>(std::floor(y0));
         const int w = static_cast<int>(std::ceil(x1)) - ix + 1;
