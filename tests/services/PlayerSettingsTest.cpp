@@ -23,11 +23,12 @@
 #include "platform/render/Camera.h"
 #include "services/Vibrator.h"
 #include "support/LogCapture.h"
+#include "support/StoredValue.h"
 
 namespace tw {
 namespace {
 
-using Stored = std::optional<PrefStore::Value>;
+using test::Stored;
 
 class PlayerSettingsTest : public ::testing::Test {
 protected:
@@ -41,19 +42,8 @@ protected:
         AdService::Install(nullptr);
         PrefStore::Install(nullptr);
     }
-    void Put(const char* key, const Stored& value) {
-        store->DeleteKey(key);
-        if (!value) return;
-        if (const int* i = std::get_if<int>(&*value))
-            store->SetInt(key, *i);
-        else
-            store->SetString(key, std::get<std::string>(*value));
-    }
-    Stored Get(const char* key) const {
-        for (const auto& [k, v] : store->Entries())
-            if (k == key) return v;
-        return std::nullopt;
-    }
+    void Put(const char* key, const Stored& value) { test::PutStored(*store, key, value); }
+    Stored Get(const char* key) const { return test::GetStored(*store, key); }
     // The next run of the game on the same device.
     static void Relaunch() { PlayerSettings::ResetForNewLaunch(); }
 

@@ -1065,6 +1065,17 @@ struct SdlRenderer::Impl {
         }
     }
 
+    // The element's rectangle when Ui draws its images in it as they are: none without one, or
+    // while its button dims them (not interactable) or shrinks them (pressed).
+    static const RectTransform* AsDrawn(GameObject& o) {
+        auto* rt = o.GetComponent<RectTransform>();
+        if (Button* button = o.GetComponent<Button>(); rt && button &&
+                                                       button->isActiveAndEnabled() &&
+                                                       (!button->interactable || button->pressed()))
+            return nullptr;
+        return rt;
+    }
+
     // True when the element's own images paint every output pixel opaquely, as Ui draws them.
     bool Covers(GameObject& o, int ow, int oh) const {
         // The cheap tests first: most elements have no opaque square image at all.
@@ -1074,11 +1085,8 @@ struct SdlRenderer::Impl {
                 opaque || (image->enabled() && image->color.a >= 0.999f &&
                            image->cornerRadius <= 0 && image->fillMethod != FillMethod::Horizontal);
         if (!opaque) return false;
-        auto* rt = o.GetComponent<RectTransform>();
+        const RectTransform* rt = AsDrawn(o);
         if (!rt) return false;
-        if (Button* button = o.GetComponent<Button>();
-            button && button->isActiveAndEnabled() && (!button->interactable || button->pressed()))
-            return false;
         const Rect rect = rt->ScreenRect();
         const Vec2 a = Out({rect.x, rect.y}), b = Out({rect.x + rect.width, rect.y + rect.height});
         return std::lround(std::min(a.x, b.x)) <= 0 && std::lround(std::min(a.y, b.y)) <= 0 &&
@@ -1095,11 +1103,8 @@ struct SdlRenderer::Impl {
                        i->fillMethod != FillMethod::Horizontal;
             }))
             return false;
-        auto* rt = o.GetComponent<RectTransform>();
+        const RectTransform* rt = AsDrawn(o);
         if (!rt) return false;
-        if (Button* button = o.GetComponent<Button>();
-            button && button->isActiveAndEnabled() && (!button->interactable || button->pressed()))
-            return false;
         const Rect rect = rt->ScreenRect();
         for (Image* image : images) {
             if (!image->enabled() || image->color.a < 0.999f ||

@@ -17,30 +17,21 @@
 #include "platform/audio/SoundSettings.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/LogCapture.h"
+#include "support/StoredValue.h"
 
 namespace tw {
 namespace {
 
 namespace fs = std::filesystem;
 
-using Stored = std::optional<PrefStore::Value>;
+using test::Stored;
 
 class SoundSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { PrefStore::Install(store.get()); }
     void TearDown() override { PrefStore::Install(nullptr); }
-    void Put(const char* key, const Stored& value) {
-        if (!value) return;
-        if (const int* i = std::get_if<int>(&*value))
-            store->SetInt(key, *i);
-        else
-            store->SetString(key, std::get<std::string>(*value));
-    }
-    Stored Get(const char* key) const {
-        for (const auto& [k, v] : store->Entries())
-            if (k == key) return v;
-        return std::nullopt;
-    }
+    void Put(const char* key, const Stored& value) { test::PutStored(*store, key, value); }
+    Stored Get(const char* key) const { return test::GetStored(*store, key); }
     std::unique_ptr<PrefStore> store = PrefStore::InMemory();
 };
 
